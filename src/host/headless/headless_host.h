@@ -1,0 +1,99 @@
+#pragma once
+#include <deque>
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace zk {
+
+// A script line the runner cannot take, or a command that failed (a file not written, a wait that
+// never ended). The runner reports it with its line number and exits 2.
+class ScriptError : public std::runtime_error {
+public:
+    ScriptError(int line, const std::string& what)
+        : std::runtime_error("line " + std::to_string(line) + ": " + what), line_(line) {}
+    int line() const { return line_; }
+
+private:
+    int line_;
+};
+
+struct ScriptCommand {
+    enum Kind { wait, run, keys, type, mouse, press, release, snap, dump, quit } kind = wait;
+    int line = 0;
+    double seconds = 0;              // run
+    std::vector<std::string> codes;  // keys, type: key codes as poll_key returns them
+    int amount = 0;                  // mouse: dx; press/release: button
+    std::string file;                // snap, dump
+};
+
+struct Script {
+    TimeOfDay start;  // from a first `time` line, default 12:00:00.00
+    std::vector<ScriptCommand> commands;
+};
+
+// Throws ScriptError for the first bad line.
+Script parse_script(const std::string& text);
+
+// The poll_key code of a key name of the script (a printable character, Esc, Enter, F1, ...);
+// empty when the name is unknown.
+std::string key_code_for_name(const std::string& name);
+
+// A host with no real time: game time is the only time, input comes from a script (or from a test
+// through queue_key), nothing is shown but snapshots, and events go to a log.
+class HeadlessHost final : public Host {
+public:
+    explicit HeadlessHost(std::ostream* log = nullptr);
+    HeadlessHost(Script script, std::string out_dir, std::ostream* log);
+
+    double monotonic_seconds() override { return t_; }
+    TimeOfDay time_of_day() override { return start_; }
+    void sleep_until(double) override {}
+    bool real_time() const override { return false; }
+    void pump(InputSink& sink, PumpReason why) override;
+    void present(const Screen& screen) override { screen_ = &screen; ++presents_; }
+    void speaker(const ToneSchedule& tone) override;
+    void event(const std::string& line) override;
+    void game_time(double t) override { t_ = t; }
+
+    // For tests that drive the host directly.
+    void queue_key(const std::string& code) { pending_keys_.push_back(code); }
+    void queue_text(const std::string& text);
+    void set_time_of_day(TimeOfDay t) { start_ = t; }
+    // A test's guard: pumping past this game time throws QuitRequested.
+    void set_time_limit(double seconds) { limit_ = seconds; }
+    const std::vector<ToneSchedule>& tones() const { return tones_; }
+    std::size_t presents() const { return presents_; }
+    bool script_done() const { return next_ >= script_.commands.size(); }
+    // Whether the last pump found the program waiting for a key with nothing typed.
+    bool was_waiting() const { return waiting_; }
+
+private:
+    void feed_keys(InputSink& sink);
+    void write_snapshot(const ScriptCommand& c);
+    void write_dump(const ScriptCommand& c);
+    std::string out_path(const ScriptCommand& c) const;
+
+    std::ostream* log_;
+    Script script_;
+    bool scripted_ = false;
+    std::string out_dir_;
+    TimeOfDay start_;
+    std::size_t next_ = 0;
+    double command_started_ = -1;  // game time at which the current command began
+    std::deque<std::string> pending_keys_;
+    const Screen* screen_ = nullptr;
+    double t_ = 0;
+    double limit_ = -1;
+    bool waiting_ = false;
+    std::size_t presents_ = 0;
+    std::vector<ToneSchedule> tones_;
+};
+
+// Game time a `wait` may last before the runner gives up on it.
+constexpr double kWaitLimitSeconds = 3600.0;
+
+}  // namespace zk

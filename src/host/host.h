@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace zk {
+
+class Screen;
+
+// The window was closed, or SIGINT/SIGTERM arrived, or a script ended: main exits 0 at once.
+class QuitRequested : public std::exception {
+public:
+    const char* what() const noexcept override { return "quit requested"; }
+};
+
+struct TimeOfDay {
+    int hours = 12, minutes = 0, seconds = 0, hundredths = 0;
+};
+
+// Where the host delivers input. key() returns false when the keyboard buffer is full (the key is
+// then lost, as on a PC, or kept back by a host that can wait).
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+    // A key as poll_key returns it: one character code, or "\0" followed by the scan code.
+    virtual bool key(const std::string& code) = 0;
+    virtual bool keys_waiting() const = 0;
+    virtual void mouse_motion(int dx) = 0;
+    // button: 0 left, 1 right, 2 middle.
+    virtual void mouse_button(int button, bool down) = 0;
+};
+
+// Why the game pumps: it is running, or it is waiting for a key with an empty buffer.
+enum class PumpReason { running, waiting_for_key };
+
+// One tone as the speaker model schedules it, in game time.
+struct ToneSchedule {
+    double queued_at = 0;   // game time of the tone() call that queued it
+    double start = 0;       // game time at which it starts sounding
+    double length = 0;      // seconds
+    double frequency = 0;   // Hz actually produced (1193180 / divisor); above 20000 it is silent
+    int requested_hz = 0;   // the frequency asked for
+    double ticks = 0;       // the duration asked for, in clock ticks
+};
+
+// What the game asks of a host, and nothing more.
+class Host {
+public:
+    virtual ~Host() = default;
+    // Real hosts: wall-clock seconds since an arbitrary origin. The headless host has no real time
+    // and returns the game time it is told, so nothing ever sleeps there.
+    virtual double monotonic_seconds() = 0;
+    virtual TimeOfDay time_of_day() = 0;
+    virtual void sleep_until(double t) = 0;
+    // Whether real time paces the game (false: run as fast as possible, game time only).
+    virtual bool real_time() const = 0;
+    virtual void pump(InputSink& sink, PumpReason why) = 0;
+    virtual void present(const Screen& screen) = 0;
+    virtual void speaker(const ToneSchedule& tone) = 0;
+    // Told when a game starts and ends: a real host captures the pointer only during play.
+    virtual void playing(bool on) { (void)on; }
+    // Events worth a line of the run's log (the headless runner prints them): mode changes, errors.
+    virtual void event(const std::string& line) { (void)line; }
+    // The game time now, so that a host can map tones and events to its own clock.
+    virtual void game_time(double t) { (void)t; }
+};
+
+}  // namespace zk

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstddef>
+#include <deque>
+#include <string>
+
+namespace zk {
+
+// The PC keyboard buffer: keys typed and not yet taken, oldest first. A PC's holds 15 keys; a key
+// typed into a full buffer is lost.
+class KeyBuffer {
+public:
+    static constexpr std::size_t kCapacity = 15;
+    bool push(const std::string& key);
+    std::string pop();  // empty when none waiting
+    bool empty() const { return keys_.empty(); }
+    std::size_t size() const { return keys_.size(); }
+    void clear() { keys_.clear(); }
+
+private:
+    std::deque<std::string> keys_;
+};
+
+// Key codes the program and hosts name.
+namespace keys {
+constexpr char kEsc = 27, kEnter = 13, kBackspace = 8, kTab = 9;
+inline std::string extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+}  // namespace keys
+
+}  // namespace zk

@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "host/host.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "input/pacer.h"
+#include "input/random.h"
+#include "input/speaker.h"
+#include "screen/screen.h"
+
+namespace zk {
+
+// The period PC as the game sees it: the screen, keyboard, mouse driver, clock, speaker and
+// random numbers, all paced in game time. Handed by reference to all game code.
+class Machine final : public InputSink {
+public:
+    explicit Machine(Host& host);
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Host& host;
+    Screen screen;
+    KeyBuffer keyboard;
+    MouseDriver mouse;
+    Random random;
+    Pacer pacer;
+    Speaker speaker;
+
+    // --- keyboard
+    std::string poll_key();    // never waits
+    void wait_any_key();       // the key is discarded
+    std::string wait_key();    // blocks until a key, returns it
+    std::string read_line();   // line entry at the cursor
+
+    // --- mouse
+    void mouse_driver_call(MouseRegisters& r);
+
+    // --- clock
+    float clock_seconds();     // time of day in BIOS ticks, single precision
+    // Seconds on a monotonic clock in the same tick steps: the 60-second budget is measured on it
+    // so that a game running across midnight still ends on time.
+    double play_clock();
+
+    // --- sound, random numbers, delays
+    void tone(int frequency, double ticks) { speaker.tone(frequency, ticks); }
+    void bell();
+    void seed_random(double v) { random.seed(v); }
+    float random_unit() { return random.next_unit(); }
+    void busy_wait(int count) { pacer.busy_wait(count); }
+
+    // --- play
+    void playing(bool on) { host.playing(on); }
+
+    // InputSink (the host side)
+    bool key(const std::string& code) override { return keyboard.push(code); }
+    bool keys_waiting() const override { return !keyboard.empty(); }
+    void mouse_motion(int dx) override { mouse.motion(dx); }
+    void mouse_button(int button, bool down) override { mouse.button(button, down); }
+
+private:
+    double start_of_day_ = 0;  // seconds since midnight at game time 0
+};
+
+// Ticks of the PC timer's clock: 1193180 / 65536 per second.
+constexpr double kTicksPerSecond = 1193180.0 / 65536.0;
+
+}  // namespace zk

@@ -1,0 +1,58 @@
+#include "input/mouse.h"
+
+#include <algorithm>
+
+namespace zk {
+namespace {
+
+constexpr std::int32_t kCountLimit = 1 << 30;  // counters saturate instead of overflowing
+
+std::int16_t to16(std::int32_t v) { return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767)); }
+
+}  // namespace
+
+void MouseDriver::motion(int dx) {
+    motion_x_ = static_cast<std::int32_t>(std::clamp<long long>(static_cast<long long>(motion_x_) + dx, -kCountLimit, kCountLimit));
+}
+
+void MouseDriver::button(int b, bool down) {
+    if (b < 0 || b > 2) return;
+    const int bit = 1 << b;
+    if (down && !(state_ & bit) && presses_[b] < kCountLimit) ++presses_[b];
+    state_ = down ? (state_ | bit) : (state_ & ~bit);
+}
+
+void MouseDriver::call(MouseRegisters& r) {
+    switch (r.m1) {
+        case 0:  // reset
+            if (!present_) {
+                r.m1 = 0, r.m2 = 0;
+                return;
+            }
+            presses_[0] = presses_[1] = presses_[2] = 0;
+            motion_x_ = 0;
+            r.m1 = -1, r.m2 = 3;
+            return;
+        case 5: {  // button press information
+            r.m1 = static_cast<std::int16_t>(state_);
+            const int b = r.m2;
+            if (b >= 0 && b <= 2) {
+                r.m2 = to16(presses_[b]);
+                presses_[b] = 0;
+            } else {
+                r.m2 = 0;
+            }
+            r.m3 = 0, r.m4 = 0;
+            return;
+        }
+        case 11:  // motion counters
+            r.m3 = to16(motion_x_);
+            r.m4 = 0;
+            motion_x_ = 0;
+            return;
+        default:
+            return;  // functions the program does not use leave the registers as they were
+    }
+}
+
+}  // namespace zk

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+
+namespace zk {
+
+struct MouseRegisters {
+    std::int16_t m1 = 0, m2 = 0, m3 = 0, m4 = 0;
+};
+
+// The mouse driver model: counts motion and presses between requests as a DOS driver does.
+class MouseDriver {
+public:
+    // Host side.
+    void motion(int dx);
+    void button(int button, bool down);  // 0 left, 1 right, 2 middle
+    // Program side: functions 0 (reset), 5 (button press information), 11 (motion counters).
+    void call(MouseRegisters& r);
+    void set_present(bool present) { present_ = present; }
+    int buttons_down() const { return state_; }
+
+private:
+    bool present_ = true;
+    int state_ = 0;                 // bit 0 left, bit 1 right, bit 2 middle
+    std::int32_t presses_[3] = {0, 0, 0};
+    std::int32_t motion_x_ = 0;
+};
+
+}  // namespace zk

@@ -1,0 +1,68 @@
+#include "input/pacer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "screen/screen.h"
+
+namespace zk {
+
+Pacer::Pacer(Host& host, InputSink& sink, const Screen& screen) : host_(host), sink_(sink), screen_(screen) {}
+
+void Pacer::charge(Op op, std::int64_t count) {
+    const double n = static_cast<double>(count);
+    switch (op) {
+        case Op::sprite: advance(n * model_.sprite_per_pixel + model_.sprite_call); break;
+        case Op::line: advance(n * model_.line_per_pixel + model_.line_call); break;
+        case Op::fill: advance(n * model_.fill_per_pixel); break;
+        case Op::character: advance(n * model_.character); break;
+    }
+}
+
+void Pacer::advance(double seconds) {
+    t_ += seconds;
+    if (t_ >= next_sync_) sync(PumpReason::running);
+}
+
+void Pacer::busy_wait(int count) {
+    if (count > 0) advance(count * model_.busy_wait_count);
+}
+
+void Pacer::idle_for_key() {
+    t_ = std::max(t_, next_sync_);
+    sync(PumpReason::waiting_for_key);
+}
+
+void Pacer::idle_until(double t) {
+    while (t_ < t) {
+        if (next_sync_ <= t) {
+            t_ = next_sync_;
+            sync(PumpReason::running);
+        } else {
+            t_ = t;
+        }
+    }
+}
+
+void Pacer::sync(PumpReason why) {
+    ++frames_;
+    next_sync_ = (std::floor(t_ / kFrame) + 1.0) * kFrame;
+    if (host_.real_time()) {
+        const double now = host_.monotonic_seconds();
+        if (!started_) {
+            origin_ = now - t_;
+            started_ = true;
+        }
+        const double real = now - origin_;
+        if (real > t_ + kMaxLag) {
+            origin_ = now - t_ - kMaxLag;  // the host fell behind: drop the lag instead of racing
+        } else if (t_ > real) {
+            host_.sleep_until(origin_ + t_);
+        }
+    }
+    host_.game_time(t_);
+    host_.present(screen_);
+    host_.pump(sink_, why);
+}
+
+}  // namespace zk
