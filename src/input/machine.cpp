@@ -50,7 +50,11 @@ float Machine::clock_seconds() {
     const long long c = hundredths_total % 100;
     const long long secs = hundredths_total / 100;
     const long long h = secs / 3600, mi = (secs / 60) % 60, s = secs % 60;
-    const long double v = static_cast<long double>(((h * 60 + mi) * 60 + s) * 100 + c) / 100.0L;
+    return seconds_since_midnight(static_cast<int>(h), static_cast<int>(mi), static_cast<int>(s), static_cast<int>(c));
+}
+
+float seconds_since_midnight(int h, int m, int s, int c) {
+    const long double v = static_cast<long double>(((h * 60LL + m) * 60 + s) * 100 + c) / 100.0L;
     return static_cast<float>(v);
 }
 

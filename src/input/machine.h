@@ -63,6 +63,9 @@ private:
     double start_of_day_ = 0;  // seconds since midnight at game time 0
 };
 
+// The period formula: (((h*60 + m)*60 + s)*100 + c) / 100 in extended precision, then single.
+float seconds_since_midnight(int h, int m, int s, int c);
+
 // Ticks of the PC timer's clock: 1193180 / 65536 per second.
 constexpr double kTicksPerSecond = 1193180.0 / 65536.0;
 

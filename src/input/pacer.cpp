@@ -46,7 +46,10 @@ void Pacer::idle_until(double t) {
 
 void Pacer::sync(PumpReason why) {
     ++frames_;
-    next_sync_ = (std::floor(t_ / kFrame) + 1.0) * kFrame;
+    // The next boundary strictly after now, whatever the rounding of t_ / kFrame.
+    double k = std::floor(t_ / kFrame) + 1.0;
+    while (k * kFrame <= t_) k += 1.0;
+    next_sync_ = k * kFrame;
     if (host_.real_time()) {
         const double now = host_.monotonic_seconds();
         if (!started_) {

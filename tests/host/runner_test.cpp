@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/headless/headless_host.h"
+#include "host/headless/runner.h"
+
+namespace zk {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status;
+    std::string log, err;
+};
+
+RunResult run(const std::string& script, const std::string& dir = "") {
+    std::ostringstream log, err;
+    const int status = run_headless(script, dir, log, err);
+    return {status, log.str(), err.str()};
+}
+
+TEST(Script, BadLinesNameTheirLine) {
+    const struct {
+        const char* script;
+        int line;
+    } cases[] = {
+        {"wait\nfly away\n", 2},
+        {"# c\n\nrun\n", 3},
+        {"run soon\n", 1},
+        {"key Hyper\n", 1},
+        {"wait\ntime 10:00:00.00\n", 2},
+        {"time 25:00:00.00\n", 1},
+        {"press thumb\n", 1},
+        {"mouse 1.5\n", 1},
+        {"snap /tmp/x.png\n", 1},
+        {"dump ../x\n", 1},
+        {"quit now\n", 1},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run(c.script);
+        EXPECT_EQ(r.status, 2) << c.script;
+        EXPECT_NE(r.err.find("line " + std::to_string(c.line) + ":"), std::string::npos) << c.script << r.err;
+        EXPECT_EQ(r.log, "") << c.script;
+    }
+}
+
+TEST(Script, KeyNamesAndTypedText) {
+    const Script s = parse_script("time 08:30:05.25\nkey a Esc Enter F12 Up Space # keys\ntype Héllo, wörld ☃\n");
+    EXPECT_EQ(s.start.hours, 8);
+    EXPECT_EQ(s.start.hundredths, 25);
+    ASSERT_EQ(s.commands.size(), 2u);
+    const std::vector<std::string> keys = {"a", "\x1b", "\r", std::string("\0\x86", 2), std::string("\0H", 2), " "};
+    EXPECT_EQ(s.commands[0].codes, keys);
+    std::string typed;
+    for (const auto& c : s.commands[1].codes) typed += c;
+    EXPECT_EQ(typed, "H\x82llo, w\x94rld ");  // code page 437; the snowman has no code and is dropped
+}
+
+TEST(Runner, DumpSnapAndEventLog) {
+    const fs::path dir = fs::temp_directory_path() / "zk_runner_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const RunResult r = run("wait\ndump title.bin\nsnap title.png\nquit\n", dir.string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.log.rfind("mode 13\n", 0), 0u);
+    EXPECT_NE(r.log.find("end 0\n"), std::string::npos);
+    std::ifstream f(dir / "title.bin", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 64000u + 768u);
+    EXPECT_EQ(bytes[64000], 20);  // entry 0 is the dark red background
+    EXPECT_EQ(bytes[64001], 0);
+    EXPECT_EQ(bytes[64000 + 300], 0);  // entry 100 made black
+    std::ifstream png(dir / "title.png", std::ios::binary);
+    char sig[8] = {};
+    png.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    EXPECT_GT(fs::file_size(dir / "title.png"), 64000u * 3);
+}
+
+TEST(Runner, ScriptEndEndsTheRunAndRunCountsGameTime) {
+    const RunResult r = run("run 5\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.log.substr(r.log.size() - 6), "end 0\n");
+}
+
+}  // namespace
+}  // namespace zk

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/headless/headless_host.h"
+#include "input/machine.h"
+#include "screen/errors.h"
+
+namespace zk {
+namespace {
+
+constexpr double kTick = 22 * 1.5 * 2048.0 / 1193180.0;  // one clock tick of tone: 33 timer periods
+
+TEST(Speaker, QueueRulesInGameTime) {
+    HeadlessHost host;
+    Machine m(host);
+    const double t0 = m.pacer.now();
+    m.tone(400, 1);
+    EXPECT_DOUBLE_EQ(m.pacer.now(), t0);  // a single tone does not hold the program
+    m.tone(500, 1);
+    EXPECT_NEAR(m.pacer.now() - t0, kTick - 0.0034, 1e-9);  // returns when the first nearly ended
+    ASSERT_EQ(host.tones().size(), 2u);
+    EXPECT_NEAR(host.tones()[1].start - t0, kTick, 1e-9);
+    EXPECT_NEAR(host.tones()[1].length, kTick, 1e-9);
+    EXPECT_NEAR(host.tones()[0].frequency, 1193180.0 / (1193180 / 400), 1e-9);
+    m.tone(600, 0.5);  // waits for the second to nearly end, and starts right after it
+    EXPECT_NEAR(m.pacer.now() - t0, 2 * kTick - 0.0034, 1e-9);
+    EXPECT_NEAR(host.tones()[2].start - t0, 2 * kTick, 1e-9);
+    EXPECT_NEAR(host.tones()[2].length, 16 * 2048.0 / 1193180.0, 1e-9);  // 11 units: 16 periods
+}
+
+TEST(Speaker, ShortAndSilentTones) {
+    HeadlessHost host;
+    Machine m(host);
+    m.tone(440, 0.01);  // 0.22 units rounds to none: nothing sounds, nothing waits
+    m.tone(441, 0.01);
+    EXPECT_DOUBLE_EQ(m.pacer.now(), 0.0);
+    ASSERT_EQ(host.tones().size(), 2u);
+    EXPECT_EQ(host.tones()[0].length, 0.0);
+    m.tone(30000, 0.1);
+    EXPECT_NEAR(host.tones().back().frequency, 1193180.0 / 39, 1e-9);
+    EXPECT_NEAR(host.tones().back().length, 3 * 2048.0 / 1193180.0, 1e-12);  // 0.1 tick: 2 units
+    m.tone(300, 0.08);
+    EXPECT_NEAR(host.tones().back().length, 3 * 2048.0 / 1193180.0, 1e-12);
+}
+
+TEST(Speaker, LimitsAreIllegalCalls) {
+    HeadlessHost host;
+    Machine m(host);
+    const struct {
+        int f;
+        double d;
+    } bad[] = {{36, 1}, {32768, 1}, {0, 1}, {400, -0.1}, {400, 65536}, {400, NAN}};
+    for (const auto& c : bad) EXPECT_THROW(m.tone(c.f, c.d), IllegalFunctionCall) << c.f << " " << c.d;
+    EXPECT_NO_THROW(m.tone(37, 1));
+    EXPECT_NO_THROW(m.tone(32767, 65535.9));
+}
+
+TEST(Clock, TimeOfDayFormulaAndTicks) {
+    EXPECT_EQ(seconds_since_midnight(23, 59, 59, 99), 86399.9921875f);
+    EXPECT_EQ(seconds_since_midnight(12, 0, 0, 50), 43200.5f);
+
+    HeadlessHost host;
+    host.set_time_of_day({10, 0, 0, 0});
+    Machine m(host);
+    const float a = m.clock_seconds();
+    EXPECT_NEAR(a, 36000.0f, 0.06f);  // read in whole timer ticks
+    m.busy_wait(20000);  // 10 ms: less than a tick
+    EXPECT_EQ(m.clock_seconds(), a);
+    m.busy_wait(200000);  // 100 ms
+    EXPECT_GT(m.clock_seconds(), a);
+}
+
+TEST(Clock, BudgetClockRunsOnAcrossMidnight) {
+    HeadlessHost host;
+    host.set_time_of_day({23, 59, 50, 0});
+    Machine m(host);
+    const double start = m.play_clock();
+    m.pacer.idle_until(20.0);
+    EXPECT_LT(m.clock_seconds(), 15.0f);  // the time of day has wrapped
+    EXPECT_NEAR(m.play_clock() - start, 20.0, 0.06);
+}
+
+TEST(Machine, WaitsTakeQueuedKeysAndLetTimePass) {
+    HeadlessHost host;
+    host.set_time_limit(100);
+    Machine m(host);
+    host.queue_key("q");
+    m.wait_any_key();
+    EXPECT_EQ(m.poll_key(), "");
+    host.queue_text("Ann");
+    host.queue_key("\r");
+    EXPECT_EQ(m.read_line(), "Ann");
+    // With nothing typed a wait passes game time a frame at a time until the guard ends it.
+    EXPECT_THROW(m.wait_any_key(), QuitRequested);
+    EXPECT_GT(m.pacer.now(), 100.0);
+}
+
+TEST(Machine, ScreenCostsPaceGameTime) {
+    HeadlessHost host;
+    Machine m(host);
+    SpriteImage donut = SpriteImage::for_size(105, 89);
+    m.screen.capture_sprite(108, 56, 212, 144, donut);
+    const double t0 = m.pacer.now();
+    m.screen.put_sprite(5, 35, donut, put_copy);
+    EXPECT_NEAR(m.pacer.now() - t0, 105 * 89 * 1e-6 + 50e-6, 1e-9);
+    const double t1 = m.pacer.now();
+    m.busy_wait(5000);
+    EXPECT_NEAR(m.pacer.now() - t1, 0.0025, 1e-12);
+}
+
+// A host with a clock the test moves: sleeping jumps to the wake-up time.
+class FakeRealHost final : public Host {
+public:
+    double now = 100.0;
+    int sleeps = 0;
+    double monotonic_seconds() override { return now; }
+    TimeOfDay time_of_day() override { return {}; }
+    void sleep_until(double t) override {
+        ++sleeps;
+        if (t > now) now = t;
+    }
+    bool real_time() const override { return true; }
+    void pump(InputSink&, PumpReason) override {}
+    void present(const Screen&) override {}
+    void speaker(const ToneSchedule&) override {}
+};
+
+TEST(Pacer, KeepsGameAndRealTimeTogetherAndDropsLag) {
+    FakeRealHost host;
+    Machine m(host);
+    for (int i = 0; i < 1000; ++i) m.pacer.advance(0.001);
+    EXPECT_NEAR(host.now - 100.0, 1.0, 2.0 / 60);
+    EXPECT_NEAR(host.sleeps, 60, 2);  // one sleep a frame, never a spin
+
+    host.now += 2.0;  // a stall of two seconds
+    const double stalled_at = host.now;
+    for (int i = 0; i < 1000; ++i) m.pacer.advance(0.001);
+    // Only the last 50 ms of the lag are caught up.
+    EXPECT_NEAR(host.now - stalled_at, 1.0 - 0.05, 3.0 / 60);
+}
+
+}  // namespace
+}  // namespace zk
