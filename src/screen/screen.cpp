@@ -68,6 +68,19 @@ bool clip_segment(long long& x1, long long& y1, long long& x2, long long& y2) {
     }
 }
 
+// Eight pixels at a time: the exclusive-or flashes of the games put large images twice a step.
+void xor_row(std::uint8_t* dst, const std::uint8_t* src, int w) {
+    int i = 0;
+    for (; i + 8 <= w; i += 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, dst + i, 8);
+        std::memcpy(&b, src + i, 8);
+        a ^= b;
+        std::memcpy(dst + i, &a, 8);
+    }
+    for (; i < w; ++i) dst[i] ^= src[i];
+}
+
 }  // namespace
 
 std::string number_text(int value) {
@@ -288,7 +301,7 @@ void Screen::put_sprite(int x, int y, const SpriteImage& image, int mode) {
         std::uint8_t* dst = &pixels_[(y + row) * kWidth + x];
         switch (mode) {
             case put_copy: std::memcpy(dst, src, static_cast<std::size_t>(w)); break;
-            case put_xor: for (int i = 0; i < w; ++i) dst[i] ^= src[i]; break;
+            case put_xor: xor_row(dst, src, w); break;
             case put_or: for (int i = 0; i < w; ++i) dst[i] |= src[i]; break;
             case put_and: for (int i = 0; i < w; ++i) dst[i] &= src[i]; break;
             case put_preset: for (int i = 0; i < w; ++i) dst[i] = static_cast<std::uint8_t>(~src[i]); break;

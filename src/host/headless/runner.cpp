@@ -11,7 +11,8 @@
 
 namespace zk {
 
-int run_headless(const std::string& script_text, const std::string& out_dir, std::ostream& log, std::ostream& err) {
+int run_headless(const std::string& script_text, const std::string& out_dir, std::ostream& log, std::ostream& err,
+                 double* game_seconds) {
     Script script;
     try {
         script = parse_script(script_text);
@@ -34,6 +35,7 @@ int run_headless(const std::string& script_text, const std::string& out_dir, std
         err << "zun-korba-headless: " << e.what() << '\n';
         status = 2;
     }
+    if (game_seconds) *game_seconds = host.monotonic_seconds();
     log << "end " << status << '\n';
     log.flush();
     return status;
