@@ -199,8 +199,11 @@ TEST(Sprite, PutLimitsAndRealPositions) {
     const Case cases[] = {{215, 0, true},  {216, 0, false}, {-1, 0, false}, {0, -1, false},
                           {0, 111, true},  {0, 112, false}, {215, 111, true}};
     for (const auto& c : cases) {
-        if (c.ok) EXPECT_NO_THROW(s.put_sprite(c.x, c.y, wide, put_copy)) << c.x << "," << c.y;
-        else EXPECT_THROW(s.put_sprite(c.x, c.y, wide, put_copy), IllegalFunctionCall) << c.x << "," << c.y;
+        if (c.ok) {
+            EXPECT_NO_THROW(s.put_sprite(c.x, c.y, wide, put_copy)) << c.x << "," << c.y;
+        } else {
+            EXPECT_THROW(s.put_sprite(c.x, c.y, wide, put_copy), IllegalFunctionCall) << c.x << "," << c.y;
+        }
     }
     EXPECT_THROW(s.put_sprite(0, 0, wide, 5), IllegalFunctionCall);
 
