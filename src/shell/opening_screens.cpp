@@ -2,6 +2,7 @@
 // text, each ending on a key (the panel on its three entries).
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "input/numbers.h"
 #include "screen/lettering.h"
@@ -33,48 +34,47 @@ constexpr Axis V = Axis::vertical;
 // horizontal one) count from the letter's left column; rows are the screen's, 28 to 56.
 struct BannerLetter {
     int left;
-    int count;
-    Band strokes[5];
+    std::vector<Band> strokes;
 };
 
 // Every diagonal is built from bands of vertical lines stepping one row per column, the way the
 // A's legs meet its top; a later band lies over an earlier one where they cross.
 const BannerLetter kBanner[] = {
     // Z, 23 wide: two bars and a diagonal from corner to corner laid over them in three bands.
-    {24, 5,
+    {24,
      {{H, 28, {0, 22, 0, 0}, {0, 22, 0, 0}},
       {H, 48, {0, 22, 0, 0}, {0, 22, 0, 0}},
       {V, 0, {50, 56, -1, -1}, {46, 52, -1, -1}},
       {V, 7, {43, 49, -1, -1}, {39, 45, -1, -1}},
       {V, 14, {36, 42, -1, -1}, {32, 38, -1, -1}}}},
     // U, 23 wide: two legs mitred into a bottom that widens downwards.
-    {50, 3,
+    {50,
      {{V, 0, {28, 56, 0, -1}, {28, 52, 0, -1}},
       {V, 14, {28, 48, 0, +1}, {28, 52, 0, +1}},
       {H, 48, {8, 14, -1, +1}, {4, 18, -1, +1}}}},
     // N, 23 wide: the left stem mitred at the top, the right one at the bottom, and the diagonal
     // between them continuing both mitres.
-    {76, 3,
+    {76,
      {{V, 0, {28, 56, +1, 0}, {32, 56, +1, 0}},
       {V, 14, {28, 48, 0, +1}, {28, 52, 0, +1}},
       {V, 7, {35, 45, +1, +1}, {39, 49, +1, +1}}}},
     // K, 27 wide: a stem, two slanted arms from its middle, each running out into a point at the
     // top and the bottom of the right side.
-    {128, 5,
+    {128,
      {{V, 0, {28, 56, 0, 0}, {28, 56, 0, 0}},
       {V, 9, {36, 46, -1, -1}, {32, 42, -1, -1}},
       {V, 9, {38, 48, +1, +1}, {42, 52, +1, +1}},
       {V, 18, {28, 37, 0, -1}, {28, 33, 0, -1}},
       {V, 18, {47, 56, +1, 0}, {51, 56, +1, 0}}}},
     // O, 27 wide: a frame mitred at all four corners (right, left, top, bottom).
-    {164, 4,
+    {164,
      {{V, 18, {36, 48, -1, +1}, {32, 52, -1, +1}},
       {V, 0, {28, 56, +1, -1}, {32, 52, +1, -1}},
       {H, 28, {0, 26, +1, -1}, {4, 22, +1, -1}},
       {H, 48, {8, 18, -1, +1}, {4, 22, -1, +1}}}},
     // R, 29 wide: the A's top and left leg, a bowl closed by a bar at the A's cross-bar height,
     // and a slanted leg laid over the bar.
-    {196, 5,
+    {196,
      {{H, 28, {0, 28, +1, -1}, {4, 24, +1, -1}},
       {V, 0, {28, 56, +1, 0}, {32, 56, +1, 0}},
       {V, 20, {36, 40, -1, +1}, {32, 44, -1, +1}},
@@ -82,14 +82,14 @@ const BannerLetter kBanner[] = {
       {V, 14, {40, 48, +1, +1}, {44, 52, +1, +1}}}},
     // B, 27 wide: a stem, top and bottom mitred into the right side, and a short middle bar of
     // vertical lines: a third 9-row bar would close both bowls.
-    {232, 5,
+    {232,
      {{V, 0, {28, 56, 0, 0}, {28, 56, 0, 0}},
       {H, 28, {9, 26, 0, -1}, {9, 22, 0, -1}},
       {H, 48, {9, 18, 0, +1}, {9, 22, 0, +1}},
       {V, 18, {36, 48, -1, +1}, {32, 52, -1, +1}},
       {V, 9, {40, 44, 0, 0}, {40, 44, 0, 0}}}},
     // A, 29 wide.
-    {268, 4,
+    {268,
      {{H, 28, {0, 28, +1, -1}, {4, 24, +1, -1}},
       {V, 0, {28, 56, +1, 0}, {32, 56, +1, 0}},
       {V, 20, {36, 56, -1, 0}, {32, 56, -1, 0}},
@@ -98,8 +98,7 @@ const BannerLetter kBanner[] = {
 
 void draw_banner_letter(Screen& s, const BannerLetter& letter) {
     const int x0 = letter.left;
-    for (int k = 0; k < letter.count; ++k) {
-        Band b = letter.strokes[k];
+    for (Band b : letter.strokes) {
         if (b.axis == V) {
             b.first += x0;
         } else {
