@@ -1,0 +1,194 @@
+// Whole play-throughs of each game through the headless runner, checked as a player sees them
+// (the points screens, the status line, the end screens) and hears them (the tone log).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "play_support.h"
+
+namespace zk {
+namespace {
+
+using namespace zk::testing;
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+struct RunResult {
+    fs::path dir;
+    std::string log;
+    int status = -1;
+
+    std::string dump(const std::string& name) const {
+        std::string bytes = slurp(dir / name);
+        EXPECT_EQ(bytes.size(), 64000u + 768u) << name;
+        bytes.resize(64000 + 768);
+        return bytes;
+    }
+    // How many log lines read exactly so.
+    int lines(const std::string& text) const {
+        int n = 0;
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);) n += line == text;
+        return n;
+    }
+    // How many tones of this frequency and duration were asked for.
+    int tones(int hz, double ticks) const {
+        int n = 0;
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);) {
+            double t = 0, d = 0;
+            int f = 0;
+            if (std::sscanf(line.c_str(), "tone %lf %d %lf", &t, &f, &d) == 3) n += f == hz && d == ticks;
+        }
+        return n;
+    }
+    int all_tones() const {
+        int n = 0;
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);) n += line.rfind("tone ", 0) == 0;
+        return n;
+    }
+};
+
+RunResult run_script(const std::string& script) {
+    RunResult r;
+    r.dir = fs::temp_directory_path() / ("zk_play_" + script);
+    fs::remove_all(r.dir);
+    fs::create_directories(r.dir);
+    const std::string cmd = std::string("\"") + ZK_HEADLESS_BIN + "\" \"" + ZK_SCRIPTS_DIR + "/" + script + "\" \"" +
+                            r.dir.string() + "\" > \"" + (r.dir / "log.txt").string() + "\"";
+    r.status = std::system(cmd.c_str());
+    r.log = slurp(r.dir / "log.txt");
+    return r;
+}
+
+PixelAt at(const std::string& dump) {
+    return [&dump](int x, int y) { return static_cast<std::uint8_t>(dump[y * 320 + x]); };
+}
+
+// The three rows of a points screen, columns 12 to 30.
+std::vector<std::string> listing(const std::string& dump) {
+    return {row_text(at(dump), 13, 12, 30), row_text(at(dump), 14, 12, 30), row_text(at(dump), 15, 12, 30)};
+}
+
+// A listing row as the points screen lays it out.
+std::string listed(const std::string& name, int points) {
+    std::string row = name.substr(0, 8);
+    row.resize(8, ' ');
+    if (points < 10) row += ' ';
+    row += number_text(points) + "Points";
+    row.resize(19, ' ');
+    return row;
+}
+
+std::vector<std::string> expected_listing(int game, int score, const std::string& name) {
+    HighScoreTable t;
+    fill_default_scores(t);
+    enter_score(t, game, static_cast<std::int16_t>(score), name);
+    return {listed(t.names[1], t.points[1][game]), listed(t.names[2], t.points[2][game]), listed(t.names[3], t.points[3][game])};
+}
+
+bool is_end_screen(const std::string& dump) {
+    const PixelAt px = at(dump);
+    return px(160, 34) != 0 && px(160, 154) != 0 && row_text(px, 25, 1, 40) == std::string(40, ' ');
+}
+
+enum class Ending { time_out, esc, any_key };
+
+struct PlayThrough {
+    const char* script;
+    int game;
+    const char* name;
+    int sign;  // of the final score
+    Ending ending;
+};
+
+class Played : public ::testing::TestWithParam<PlayThrough> {};
+
+TEST_P(Played, WhatThePlayerSeesAndHears) {
+    const PlayThrough& k = GetParam();
+    const RunResult r = run_script(k.script);
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.log.rfind("mode 13\n", 0), 0u);
+    EXPECT_EQ(r.lines("mode 0"), 1);
+    EXPECT_EQ(r.log.substr(r.log.size() - 6), "end 0\n");
+
+    // Before the game: the standing entries and the player with 0.
+    const std::string before = r.dump("points_before.bin");
+    EXPECT_EQ(row_text(at(before), 11, 17, 23), "GAME  " + std::to_string(k.game));
+    EXPECT_EQ(listing(before), expected_listing(k.game, 0, k.name));
+
+    // In play: the status line, with the score the player has made.
+    const std::string play = r.dump("play.bin");
+    const std::string status = row_text(at(play), 25, 1, 40);
+    ASSERT_EQ(status.substr(0, 22), "    ZUN KORBA   TIME =") << status;
+    ASSERT_EQ(status.substr(28, 7), "SCORE =") << status;
+    const int time_left = std::atoi(status.substr(22, 3).c_str());
+    EXPECT_GT(time_left, 0);
+    EXPECT_LT(time_left, 60);
+    const int score = std::atoi(status.substr(35).c_str());
+    EXPECT_EQ(score > 0 ? 1 : -1, k.sign) << status;
+    EXPECT_NE(score, 0);
+
+    // Every point is heard: the reward's long tones and the penalty's 2700 Hz come once a tune;
+    // game 3 plays the reward after each of the two donuts.
+    const int rewards = r.tones(500, 0.5);
+    const int penalties = r.tones(2700, 0.08);
+    EXPECT_EQ((k.game == 3 ? rewards / 2 : rewards) - penalties, score);
+    EXPECT_EQ(k.game == 3 ? rewards % 2 : 0, 0);
+
+    // The game ended by itself at the time-out, or at once on the key.
+    const std::string end = r.dump("end.bin");
+    EXPECT_TRUE(is_end_screen(end));
+    if (k.ending != Ending::time_out) {
+        EXPECT_GT(time_left, 30) << "the key, not the clock, ended it";
+    }
+
+    // After the game: the final score ranked against the standing entries.
+    EXPECT_EQ(listing(r.dump("points_after.bin")), expected_listing(k.game, score, k.name));
+    EXPECT_EQ(at(r.dump("again.bin"))(287, 150), 36);  // the question mark's dot
+    const std::string notice = slurp(r.dir / "notice.bin");
+    ASSERT_EQ(notice.size(), 4000u);
+    std::string credit;
+    for (int col = 31; col <= 40; ++col) credit += notice[((8 - 1) * 80 + col - 1) * 2];
+    EXPECT_EQ(credit, "ULX QUARNE");
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, Played,
+                         ::testing::Values(PlayThrough{"game1_scorer.txt", 1, "Ada", +1, Ending::time_out},
+                                           PlayThrough{"game1_loser.txt", 1, "Bo", -1, Ending::esc},
+                                           PlayThrough{"game2_scorer.txt", 2, "Ada", +1, Ending::time_out},
+                                           PlayThrough{"game2_loser.txt", 2, "Bo", -1, Ending::any_key},
+                                           PlayThrough{"game3_scorer.txt", 3, "Ada", +1, Ending::time_out},
+                                           PlayThrough{"game3_loser.txt", 3, "Bo", -1, Ending::esc}),
+                         [](const auto& info) {
+                             std::string n = info.param.script;
+                             return n.substr(0, n.find('.'));
+                         });
+
+TEST(Replay, TheSecondRoundStartsFromTheStandingEntries) {
+    const RunResult r = run_script("replay_defaults.txt");
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.all_tones(), 0);  // sound off, both rounds
+    const std::string status = row_text(at(r.dump("play.bin")), 25, 29, 40);
+    const int score = std::atoi(status.substr(7).c_str());
+    EXPECT_GT(score, 40) << status;  // enough to lead the first round's table
+    EXPECT_EQ(listing(r.dump("points_after.bin")), expected_listing(1, score, "Ada"));
+    // Y went back to the title, and the table to its standing entries.
+    EXPECT_EQ(at(r.dump("title2.bin"))(190, 100), 30);
+    EXPECT_EQ(listing(r.dump("points_before2.bin")), expected_listing(1, 0, "Cy"));
+    EXPECT_EQ(listing(r.dump("points_after2.bin")), expected_listing(1, 0, "Cy"));
+    EXPECT_EQ(slurp(r.dir / "notice.bin").size(), 4000u);
+    EXPECT_EQ(r.log.substr(r.log.size() - 6), "end 0\n");
+}
+
+}  // namespace
+}  // namespace zk
