@@ -1,0 +1,283 @@
+// The pace of the real window against the headless host: game 1 on a set-up play field, fed the
+// same keys and a mouse moved the same number of times, for a stretch of game time on each.
+// Prints passes per second of both, their ratio, the real run's CPU share, the largest gap between
+// presents, the time to the first picture, the delay from a mouse motion to the funnel's move on a
+// shown frame, and the peak memory.
+//
+//   bench_sdl_pace [SECONDS]     (default 12; SDL's dummy drivers unless SDL_VIDEODRIVER is set)
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <numeric>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "games/games.h"
+#include "games/play_field.h"
+#include "host/headless/headless_host.h"
+#include "host/sdl/sdl_host.h"
+#include "input/machine.h"
+#include "scores/high_scores.h"
+#include "shell/program.h"
+#include "shell/screens.h"
+
+namespace zk {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec * 1e-6;
+}
+
+double peak_megabytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
+// Passes the host's calls through, timing the presents and letting the run add input at each pump.
+class Tap final : public Host {
+public:
+    using Inject = std::function<void(InputSink&, double game_time, bool playing)>;
+    Tap(Host& inner, Inject inject) : inner_(inner), inject_(std::move(inject)) {}
+    double monotonic_seconds() override { return inner_.monotonic_seconds(); }
+    TimeOfDay time_of_day() override { return inner_.time_of_day(); }
+    void sleep_until(double t) override { inner_.sleep_until(t); }
+    bool real_time() const override { return inner_.real_time(); }
+    void pump(InputSink& sink, PumpReason why) override {
+        if (inject_) inject_(sink, t_, playing_);
+        inner_.pump(sink, why);
+    }
+    void present(const Screen& s) override {
+        const auto now = Clock::now();
+        if (measuring && have_last_) largest_gap = std::max(largest_gap, std::chrono::duration<double>(now - last_).count());
+        last_ = now, have_last_ = true;
+        inner_.present(s);
+    }
+    void speaker(const ToneSchedule& tone) override { inner_.speaker(tone); }
+    void playing(bool on) override {
+        playing_ = on;
+        inner_.playing(on);
+    }
+    void event(const std::string& line) override { inner_.event(line); }
+    void game_time(double t) override {
+        t_ = t;
+        inner_.game_time(t);
+    }
+
+    bool measuring = false;
+    double largest_gap = 0;
+
+private:
+    Host& inner_;
+    Inject inject_;
+    double t_ = 0;
+    bool playing_ = false;
+    Clock::time_point last_;
+    bool have_last_ = false;
+};
+
+struct RunFigures {
+    long passes = 0;
+    double game_seconds = 0, wall_seconds = 0, cpu_seconds = 0;
+    double largest_gap = 0;
+    std::uint64_t frames = 0;
+};
+
+constexpr double kMotionEvery = 0.3;  // seconds between mouse motions, both runs
+
+// The screens that capture the sprites, with a key ready for each, then game 1 for `seconds` of
+// game time with no button down.
+RunFigures run_game1(Host& inner, const std::function<void()>& press_key, Tap::Inject inject, double seconds) {
+    Tap host(inner, std::move(inject));
+    Machine m(host);
+    Program p(m);
+    m.screen.set_screen_mode(Screen::kGraphicsMode);
+    m.screen.set_palette_entry(0, 20);
+    m.screen.set_palette_entry(100, 0);
+    m.seed_random(43200.5);  // the same donut in both runs
+    p.setup.player_name = "Bench";
+    p.setup.sound_on = 0;
+    p.setup.game_number = 1;
+    fill_default_scores(p.scores);
+    press_key();
+    show_title_screen(m, p.sprites);
+    show_instructions_screen(m, p.sprites, p.setup);
+    press_key();
+    run_bounce_demo(m, p.sprites, p.setup);
+    press_key();
+    show_points_screen(m, p.sprites, p.scores, 1, 0, p.setup.player_name);
+    set_up_play_screen(p);
+    m.playing(true);
+
+    PlayContext c{m, p.sprites, p.play, p.setup};
+    RunFigures f;
+    const double t0 = m.pacer.now();
+    const std::uint64_t frames0 = m.pacer.frames();
+    const double cpu0 = cpu_seconds();
+    const auto wall0 = Clock::now();
+    host.measuring = true;
+    std::uint16_t last = static_cast<std::uint16_t>(p.play.pass_count);
+    while (m.pacer.now() - t0 < seconds) {
+        game1_step(c);
+        const auto now = static_cast<std::uint16_t>(p.play.pass_count);
+        f.passes += static_cast<std::uint16_t>(now - last);
+        last = now;
+    }
+    f.wall_seconds = seconds_since(wall0);
+    f.cpu_seconds = cpu_seconds() - cpu0;
+    f.game_seconds = m.pacer.now() - t0;
+    f.frames = m.pacer.frames() - frames0;
+    f.largest_gap = host.largest_gap;
+    m.playing(false);
+    return f;
+}
+
+// The funnel's left edge on the screen: the leftmost drawn pixel in the rows only it crosses.
+int funnel_edge(const Screen& s) {
+    int edge = Screen::kWidth;
+    for (int y = 135; y <= 185; ++y)
+        for (int x = 0; x < edge; ++x)
+            if (s.pixel(x, y) != 0) {
+                edge = x;
+                break;
+            }
+    return edge;
+}
+
+struct Stats {
+    double mean = 0, median = 0, max = 0;
+    std::size_t n = 0;
+};
+Stats stats(std::vector<double> v) {
+    Stats s;
+    s.n = v.size();
+    if (v.empty()) return s;
+    std::sort(v.begin(), v.end());
+    s.mean = std::accumulate(v.begin(), v.end(), 0.0) / v.size();
+    s.median = v[v.size() / 2];
+    s.max = v.back();
+    return s;
+}
+
+}  // namespace
+}  // namespace zk
+
+int main(int argc, char** argv) {
+    using namespace zk;
+    const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 12.0;
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    // --- the real host, its mouse moved from another thread at times of its own, as a hand would
+    const auto launch = Clock::now();
+    std::ostringstream notices;
+    SdlHostOptions options;
+    options.notices = &notices;
+    RunFigures real;
+    double first_picture = -1;
+    std::vector<double> delays;
+    {
+        SdlHost sdl(options);
+        std::mutex mu;
+        double moved_at = -1;  // host time of the motion not yet seen on screen
+        int edge_before = -1;
+        int last_edge = -1;
+        bool in_game = false;
+        sdl.set_picture_observer([&](const Screen& s, double shown) {
+            if (first_picture < 0) first_picture = seconds_since(launch);
+            if (!in_game || !s.graphics()) return;
+            const int edge = funnel_edge(s);
+            std::lock_guard<std::mutex> lock(mu);
+            if (moved_at >= 0 && edge != edge_before) {
+                delays.push_back(shown - moved_at);
+                moved_at = -1;
+            }
+            last_edge = edge;
+        });
+        std::atomic<bool> stop{false};
+        std::thread hand;
+        auto press = [] {
+            SDL_Event e{};
+            e.type = SDL_TEXTINPUT;
+            std::strcpy(e.text.text, " ");
+            SDL_PushEvent(&e);
+        };
+        auto start_hand = [&](InputSink&, double, bool playing) {
+            if (in_game || !playing) return;
+            in_game = true;
+            hand = std::thread([&] {
+                int dir = 2;
+                unsigned seed = 12345;
+                while (!stop) {
+                    seed = seed * 1103515245u + 12345u;
+                    // Around kMotionEvery apart, at no fixed phase of the frames.
+                    const double wait = kMotionEvery * (0.8 + 0.4 * ((seed >> 16) % 1000) / 1000.0);
+                    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+                    if (stop) break;
+                    {
+                        std::lock_guard<std::mutex> lock(mu);
+                        if (moved_at >= 0) continue;  // the last one has not shown yet
+                        edge_before = last_edge;
+                        moved_at = sdl.monotonic_seconds();
+                    }
+                    SDL_Event e{};
+                    e.type = SDL_MOUSEMOTION;
+                    e.motion.xrel = dir;
+                    SDL_PushEvent(&e);
+                    dir = -dir;  // to and fro, so the funnel never rests against a side
+                }
+            });
+        };
+        real = run_game1(sdl, press, start_hand, seconds);
+        stop = true;
+        if (hand.joinable()) hand.join();
+    }
+    const double peak_real = peak_megabytes();
+
+    // --- the headless host, moved as often in game time
+    HeadlessHost headless;
+    double next_motion = -1;
+    int dir = 2;
+    auto move = [&](InputSink& sink, double t, bool playing) {
+        if (!playing) return;
+        if (next_motion < 0) next_motion = t + kMotionEvery;
+        if (t >= next_motion) {
+            sink.mouse_motion(dir);
+            dir = -dir;
+            next_motion += kMotionEvery;
+        }
+    };
+    const RunFigures head = run_game1(headless, [&] { headless.queue_key(" "); }, move, seconds);
+
+    const double real_rate = real.passes / real.wall_seconds;
+    const double head_rate = head.passes / head.game_seconds;
+    const Stats d = stats(delays);
+    std::printf("game 1, no button, %.1f s of game time on each host\n", seconds);
+    std::printf("  headless:  %ld passes in %.2f s game time = %.1f passes/s (%.3f s wall)\n", head.passes,
+                head.game_seconds, head_rate, head.wall_seconds);
+    std::printf("  real:      %ld passes in %.2f s wall = %.1f passes/s (game time %.2f s, %llu frames)\n", real.passes,
+                real.wall_seconds, real_rate, real.game_seconds, static_cast<unsigned long long>(real.frames));
+    std::printf("  ratio real / headless:           %.4f (target 0.97 .. 1.03)\n", real_rate / head_rate);
+    std::printf("  CPU of one core, real run:       %.1f %% (target < 10 %%)\n", 100.0 * real.cpu_seconds / real.wall_seconds);
+    std::printf("  largest gap between presents:    %.1f ms\n", real.largest_gap * 1000);
+    std::printf("  launch to first picture:         %.1f ms (target < 200 ms)\n", first_picture * 1000);
+    std::printf("  mouse motion to funnel on screen: mean %.1f ms, median %.1f ms, max %.1f ms over %zu moves"
+                " (one frame = %.1f ms)\n",
+                d.mean * 1000, d.median * 1000, d.max * 1000, d.n, Pacer::kFrame * 1000);
+    std::printf("  peak memory:                     %.1f MB (target < 80 MB)\n", peak_real);
+    std::printf("  video driver %s; %s", std::getenv("SDL_VIDEODRIVER"), notices.str().c_str());
+    return 0;
+}

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "host/sdl/sdl_host.h"
+#include "input/keyboard.h"
+#include "input/machine.h"
+
+namespace zk {
+namespace {
+
+void push(const SDL_Event& e) {
+    SDL_Event copy = e;
+    ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+}
+
+void key_down(SDL_Keycode sym, SDL_Scancode sc, Uint16 mod = KMOD_NONE, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.mod = mod;
+    push(e);
+}
+
+void text(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    push(e);
+}
+
+void motion(int dx) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.xrel = dx;
+    push(e);
+}
+
+void button(Uint8 b, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = b;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    push(e);
+}
+
+void window_event(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    push(e);
+}
+
+class SdlHostTest : public ::testing::Test {
+protected:
+    SdlHostTest() : host(options(said)), m(host) {}
+    static SdlHostOptions options(std::ostringstream& notices) {
+        SdlHostOptions o;
+        o.notices = &notices;
+        return o;
+    }
+    void pump() { host.pump(m, PumpReason::running); }
+    std::vector<std::string> keys() {
+        std::vector<std::string> out;
+        while (!m.keyboard.empty()) out.push_back(m.keyboard.pop());
+        return out;
+    }
+    int motion_count() {
+        MouseRegisters r;
+        r.m1 = 11;
+        m.mouse_driver_call(r);
+        return r.m3;
+    }
+    // Function 5 for a button: (buttons down, presses since the last request).
+    std::pair<int, int> press_info(int b) {
+        MouseRegisters r;
+        r.m1 = 5;
+        r.m2 = static_cast<std::int16_t>(b);
+        m.mouse_driver_call(r);
+        return {r.m1, r.m2};
+    }
+
+    std::ostringstream said;
+    SdlHost host;
+    Machine m;
+};
+
+TEST_F(SdlHostTest, KeysArriveOnceInTheBufferInOrder) {
+    key_down(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    key_down(SDLK_h, SDL_SCANCODE_H, KMOD_LSHIFT);  // its character comes as text input only
+    text("H");
+    text("\xC3\xA9\xE2\x82\xAC");                    // é (CP437 130) and a euro sign, which has no code
+    key_down(SDLK_UP, SDL_SCANCODE_UP);
+    key_down(SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, true);  // held down: the PC's repeat
+    key_down(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER);
+    key_down(SDLK_F12, SDL_SCANCODE_F12);
+    pump();
+    const std::vector<std::string> want = {"\x1b", "H", "\x82", keys::extended(72), keys::extended(72), "\r",
+                                           keys::extended(134)};
+    EXPECT_EQ(keys(), want);
+}
+
+TEST_F(SdlHostTest, HostKeysNeverReachTheGame) {
+    host.playing(true);
+    key_down(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    key_down(SDLK_F10, SDL_SCANCODE_F10, KMOD_LCTRL);
+    key_down(SDLK_F10, SDL_SCANCODE_F10);  // F10 alone is the game's
+    pump();
+    EXPECT_EQ(keys(), std::vector<std::string>{keys::extended(68)});
+    EXPECT_FALSE(host.pointer_captured());
+}
+
+TEST_F(SdlHostTest, MotionAndButtonsReachTheMouseDriver) {
+    motion(5);
+    motion(-2);
+    button(SDL_BUTTON_LEFT, true);
+    button(SDL_BUTTON_RIGHT, true);
+    button(SDL_BUTTON_RIGHT, false);
+    button(SDL_BUTTON_RIGHT, true);
+    pump();
+    EXPECT_EQ(motion_count(), 3);
+    EXPECT_EQ(motion_count(), 0);
+    EXPECT_EQ(press_info(0), std::make_pair(3, 1));  // left and right down, one left press
+    EXPECT_EQ(press_info(1), std::make_pair(3, 2));
+    button(SDL_BUTTON_LEFT, false);
+    button(SDL_BUTTON_RIGHT, false);
+    pump();
+    EXPECT_EQ(press_info(0), std::make_pair(0, 0));
+}
+
+TEST_F(SdlHostTest, PointerIsCapturedDuringPlayAndReleasedByCtrlF10OrFocusLoss) {
+    EXPECT_FALSE(host.pointer_captured());
+    host.playing(true);
+    EXPECT_TRUE(host.pointer_captured());
+
+    // Held down when the pointer is let go: the game sees the button come up.
+    button(SDL_BUTTON_LEFT, true);
+    key_down(SDLK_F10, SDL_SCANCODE_F10, KMOD_RCTRL);
+    pump();
+    EXPECT_FALSE(host.pointer_captured());
+    EXPECT_EQ(press_info(0), std::make_pair(0, 1));
+    motion(7);  // the pointer is free: the funnel stays put
+    pump();
+    EXPECT_EQ(motion_count(), 0);
+
+    // The click that takes the pointer back is not the game's, nor is its release.
+    button(SDL_BUTTON_LEFT, true);
+    button(SDL_BUTTON_LEFT, false);
+    pump();
+    EXPECT_TRUE(host.pointer_captured());
+    EXPECT_EQ(press_info(0), std::make_pair(0, 0));
+    motion(-4);
+    pump();
+    EXPECT_EQ(motion_count(), -4);
+
+    window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    pump();
+    EXPECT_FALSE(host.pointer_captured());
+
+    host.playing(false);
+    EXPECT_FALSE(host.pointer_captured());
+    button(SDL_BUTTON_LEFT, true);  // off the play screens a click is just a click
+    pump();
+    EXPECT_FALSE(host.pointer_captured());
+    EXPECT_EQ(press_info(0), std::make_pair(1, 1));
+}
+
+TEST_F(SdlHostTest, QuitThrowsFromPumpAndCutsSleepShort) {
+    pump();
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    push(e);
+    host.sleep_until(host.monotonic_seconds() + 3600);  // returns at once: a quit is waiting
+    EXPECT_THROW(pump(), QuitRequested);
+}
+
+TEST_F(SdlHostTest, PresentDrawsOnlyWhatChanged) {
+    m.screen.set_screen_mode(Screen::kGraphicsMode);
+    host.present(m.screen);
+    const auto first = host.pictures_drawn();
+    EXPECT_EQ(first, 1u);
+    EXPECT_GE(host.first_picture_at(), 0.0);
+    host.present(m.screen);
+    EXPECT_EQ(host.pictures_drawn(), first);
+    m.screen.set_palette_entry(0, 20);
+    host.present(m.screen);
+    EXPECT_EQ(host.pictures_drawn(), first + 1);
+    window_event(SDL_WINDOWEVENT_EXPOSED);
+    pump();
+    host.present(m.screen);
+    EXPECT_EQ(host.pictures_drawn(), first + 2);
+}
+
+TEST_F(SdlHostTest, DummyAudioIsTold) {
+    EXPECT_FALSE(host.sound_active());
+    const std::string notice = said.str();
+    EXPECT_NE(notice.find("no sound"), std::string::npos);
+    EXPECT_EQ(notice.find('\n'), notice.size() - 1) << notice;  // one line
+    host.speaker({0, 0, 0.05, 400, 400, 1});  // goes nowhere, and says nothing more
+    EXPECT_EQ(said.str(), notice);
+}
+
+// The picture in the window: 4:3, letterboxed, palette colours expanded to 8 bits.
+TEST(SdlWindow, LetterboxesThePictureAt4To3) {
+    std::ostringstream notices;
+    SdlHostOptions o;
+    o.width = 1200, o.height = 720;  // wider than 4:3: bars left and right
+    o.notices = &notices;
+    SdlHost host(o);
+    Machine m(host);
+    m.screen.set_screen_mode(Screen::kGraphicsMode);
+    m.screen.set_palette_entry(0, 65536 * 21 + 63);  // red 63, blue 21
+    m.screen.set_pixel_unmetered(0, 0, 15);
+    host.present(m.screen);
+    SDL_Renderer* r = SDL_GetRenderer(host.window());
+    ASSERT_NE(r, nullptr);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r, &w, &h);
+    ASSERT_EQ(w, 1200);
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+    ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4), 0) << SDL_GetError();
+    auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(100, 360), 0x000000u);    // the bar: 1200 - 960 = 240, 120 each side
+    EXPECT_EQ(at(119, 360), 0x000000u);
+    EXPECT_EQ(at(600, 360), 0xFF0055u);    // the background: (63, 0, 21) * 255 / 63
+    EXPECT_EQ(at(1080, 360), 0x000000u);
+    EXPECT_EQ(at(121, 1), 0xFFFFFFu);      // pixel (0, 0) is 3 x 3.6 window pixels: sharp
+    EXPECT_EQ(at(126, 1), 0xFF0055u);
+}
+
+}  // namespace
+}  // namespace zk
