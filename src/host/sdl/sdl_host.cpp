@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
@@ -39,6 +40,19 @@ bool shows_nothing(const char* driver) {
     if (d != "offscreen" && d != "dummy" && d != "evdev") return false;
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     return !asked || d != asked;
+}
+
+// Without a graphics device OpenGL could only be emulated in software: SDL's own renderer is
+// then taken at once, sparing the 70 MB and 0.1 s that loading the emulation would cost just to
+// find it out. Linux names its graphics devices in /dev; elsewhere OpenGL is asked.
+bool no_graphics_card() {
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) return false;  // a renderer asked for by name
+#ifdef __linux__
+    std::error_code ec;
+    return !std::filesystem::exists("/dev/dri", ec) && !std::filesystem::exists("/dev/nvidia0", ec);
+#else
+    return false;
+#endif
 }
 
 int button_number(Uint8 sdl_button) {
@@ -85,7 +99,8 @@ SdlHost::SdlHost(const SdlHostOptions& options)
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (no_graphics_card()) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     }
     if (!renderer_) {
@@ -106,14 +121,10 @@ SdlHost::SdlHost(const SdlHostOptions& options)
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
     SDL_StartTextInput();
-    if (options.sound) {
-        const auto origin = origin_;
-        audio_ = std::make_unique<AudioOut>(*notices_, [origin] {
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin).count();
-        });
-    } else {
-        *notices_ << "zun-korba: no sound (turned off); playing silently\n";
-    }
+    const auto origin = origin_;
+    audio_ = std::make_unique<AudioOut>(*notices_, [origin] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin).count();
+    });
 }
 
 SdlHost::~SdlHost() {

@@ -26,7 +26,6 @@ public:
 struct SdlHostOptions {
     int width = 960, height = 720;     // the window at start
     std::ostream* notices = nullptr;   // one-line notices (no sound); standard error when null
-    bool sound = true;
 };
 
 // The real window, keyboard, mouse and speaker.
