@@ -103,16 +103,10 @@ SdlHost::SdlHost(const SdlHostOptions& options)
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     }
+    if (renderer_) choose_scaling();  // may replace the renderer
     if (!renderer_) {
         const std::string why = std::string("cannot open the window: ") + SDL_GetError();
         if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw DisplayUnavailable(why);
-    }
-    choose_scaling();
-    if (!renderer_) {
-        const std::string why = std::string("cannot open the window: ") + SDL_GetError();
-        SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw DisplayUnavailable(why);
     }
@@ -234,15 +228,14 @@ void SdlHost::handle(const SDL_Event& e) {
                 default: break;
             }
             break;
-        case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
-            // Textures are made again at the next picture.
+            // Every texture is lost: they are made again for the next picture.
             for (SDL_Texture** t : {&sized_, &scaled_, &source_}) {
-                if (*t && (e.type == SDL_RENDER_DEVICE_RESET || *t == scaled_)) SDL_DestroyTexture(*t), *t = nullptr;
+                if (*t) SDL_DestroyTexture(*t);
+                *t = nullptr;
             }
-            source_w_ = source_ ? source_w_ : 0, scaled_w_ = scaled_ ? scaled_w_ : 0, sized_w_ = sized_ ? sized_w_ : 0;
-            dirty_ = true;
-            break;
+            [[fallthrough]];
+        case SDL_RENDER_TARGETS_RESET: dirty_ = true; break;
         default: break;
     }
 }
@@ -417,12 +410,20 @@ void SdlHost::game_time(double t) {
 void SdlHost::speaker(const ToneSchedule& tone) {
     if (!audio_ || !audio_->active()) return;
     const double offset = offset_known_ ? offset_ : monotonic_seconds() - tone.queued_at;
-    const double start = tone.start + offset + audio_->latency();
+    double start = tone.start + offset + audio_->latency();
     if (tone.length <= 0) {
-        if (tone.ticks == 0) audio_->silence(start);  // a zero duration stops the speaker
+        if (tone.ticks == 0) {
+            audio_->silence(start);  // a zero duration stops the speaker
+            last_tone_end_ = -1;
+        }
         return;
     }
+    // A tone queued behind another follows it exactly, whatever the clock did in between.
+    if (last_tone_end_ >= 0 && tone.start == last_tone_game_end_ && std::abs(last_tone_end_ - start) < 0.02)
+        start = last_tone_end_;
     audio_->tone(start, start + tone.length, tone.frequency);
+    last_tone_end_ = start + tone.length;
+    last_tone_game_end_ = tone.start + tone.length;
 }
 
 }  // namespace zk

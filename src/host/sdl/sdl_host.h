@@ -110,6 +110,8 @@ private:
 
     double offset_ = 0;  // host time minus game time at the last frame
     bool offset_known_ = false;
+    double last_tone_end_ = -1;       // host time at which the last tone ends
+    double last_tone_game_end_ = -1;  // and the game time
 };
 
 }  // namespace zk
