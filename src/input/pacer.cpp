@@ -50,6 +50,9 @@ void Pacer::sync(PumpReason why) {
     double k = std::floor(t_ / kFrame) + 1.0;
     while (k * kFrame <= t_) k += 1.0;
     next_sync_ = k * kFrame;
+    // The picture goes out as soon as the frame's work is done, then we sleep: input that arrives
+    // during the sleep is taken at once and its effect shown at the next boundary, within a frame.
+    host_.present(screen_);
     if (host_.real_time()) {
         const double now = host_.monotonic_seconds();
         if (!started_) {
@@ -57,15 +60,16 @@ void Pacer::sync(PumpReason why) {
             started_ = true;
         }
         const double real = now - origin_;
-        if (real > t_ + kMaxLag) {
-            origin_ = now - t_ - kMaxLag;  // the host fell behind: drop the lag instead of racing
-        } else if (t_ > real) {
-            host_.sleep_until(origin_ + t_);
-        }
+        if (real > t_ + kMaxLag) origin_ = now - t_ - kMaxLag;  // fell behind: drop the lag, do not race
+        // What the picture shows now is game time t_: hosts map tones to their clock from here.
+        host_.game_time(t_);
+        // Wake on the frame boundary itself, not on the end of the operation that crossed it, so
+        // pictures go out at an even pace; the next frame absorbs the few milliseconds of overshoot.
+        const double boundary = std::min(t_, (k - 1.0) * kFrame);
+        if (boundary > real) host_.sleep_until(origin_ + boundary);
+    } else {
+        host_.game_time(t_);
     }
-    host_.game_time(t_);
-    host_.present(screen_);
     host_.pump(sink_, why);
 }
-
 }  // namespace zk

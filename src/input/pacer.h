@@ -22,7 +22,7 @@ struct CostModel {
 };
 
 // Keeps game time, which every operation advances by its cost, and real time together. At each
-// frame boundary of game time it sleeps until real time has caught up, presents the screen and
+// frame boundary of game time it presents the screen, sleeps until real time has caught up and
 // pumps the host's input. It never spins; when the host falls behind it drops all but kMaxLag of
 // the lag instead of racing.
 class Pacer final : public CostMeter {

@@ -138,13 +138,12 @@ void Screen::clear_screen() {
         draw_colour = default_colour;
         pen_x = 160, pen_y = 100;
         turtle_scale = 0, turtle_flags = 0;
-        meter_->charge(Op::fill, kWidth * kHeight);
+        changed(Op::fill, kWidth * kHeight);
     } else {
         blank_text_screen();
-        meter_->charge(Op::fill, kTextRows * text_width_ * 8 * 16 / 8);
+        changed(Op::fill, kTextRows * text_width_ * 8 * 16 / 8);
     }
     home_cursor();
-    ++version_;
 }
 
 // --- drawing ---------------------------------------------------------------------------------
@@ -152,7 +151,7 @@ void Screen::clear_screen() {
 void Screen::raw_line(int x1, int y1, int x2, int y2, std::uint8_t c) {
     long long ax = x1, ay = y1, bx = x2, by = y2;
     if (!clip_segment(ax, ay, bx, by)) {
-        meter_->charge(Op::line, 0);
+        changed(Op::line, 0);
         return;
     }
     int sx = static_cast<int>(ax), sy = static_cast<int>(ay), ex = static_cast<int>(bx), ey = static_cast<int>(by);
@@ -196,7 +195,7 @@ void Screen::raw_line(int x1, int y1, int x2, int y2, std::uint8_t c) {
         }
         count = ady + 1;
     }
-    meter_->charge(Op::line, count);
+    changed(Op::line, count);
 }
 
 void Screen::draw_line(int x1, int y1, int x2, int y2, int colour) {
@@ -205,7 +204,6 @@ void Screen::draw_line(int x1, int y1, int x2, int y2, int colour) {
     draw_colour = c;
     raw_line(x1, y1, x2, y2, c);
     pen_x = x2, pen_y = y2;
-    ++version_;
 }
 
 void Screen::draw_box(int x1, int y1, int x2, int y2, int colour) {
@@ -217,7 +215,6 @@ void Screen::draw_box(int x1, int y1, int x2, int y2, int colour) {
     raw_line(x2, y1, x2, y2, c);
     raw_line(x1, y1, x1, y2, c);
     pen_x = x2, pen_y = y2;
-    ++version_;
 }
 
 void Screen::fill_box(int x1, int y1, int x2, int y2, int colour) {
@@ -231,8 +228,7 @@ void Screen::fill_box(int x1, int y1, int x2, int y2, int colour) {
     top = std::max(top, kYMin), bottom = std::min(bottom, kYMax);
     for (int y = top; y <= bottom; ++y)
         std::memset(&pixels_[y * kWidth + left], c, static_cast<std::size_t>(right - left) + 1);
-    meter_->charge(Op::fill, static_cast<std::int64_t>(right - left + 1) * (bottom - top + 1));
-    ++version_;
+    changed(Op::fill, static_cast<std::int64_t>(right - left + 1) * (bottom - top + 1));
 }
 
 void Screen::draw_circle(int cx, int cy, float radius, int colour) {
@@ -264,8 +260,7 @@ void Screen::draw_circle(int cx, int cy, float radius, int colour) {
         d += 2 * x + 3;
         ++x;
     }
-    meter_->charge(Op::line, plotted);
-    ++version_;
+    changed(Op::line, plotted);
 }
 
 void Screen::capture_sprite(int x1, int y1, int x2, int y2, SpriteImage& image) {
@@ -287,7 +282,7 @@ void Screen::capture_sprite(int x1, int y1, int x2, int y2, SpriteImage& image) 
         }
     }
     pen_x = x2, pen_y = y2;
-    meter_->charge(Op::sprite, w * h);
+    changed(Op::sprite, w * h);
 }
 
 void Screen::put_sprite(int x, int y, const SpriteImage& image, int mode) {
@@ -309,8 +304,7 @@ void Screen::put_sprite(int x, int y, const SpriteImage& image, int mode) {
         src += w;
     }
     pen_x = x, pen_y = y;
-    meter_->charge(Op::sprite, static_cast<std::int64_t>(w) * h);
-    ++version_;
+    changed(Op::sprite, static_cast<std::int64_t>(w) * h);
 }
 
 void Screen::put_sprite(float x, float y, const SpriteImage& image, int mode) {
@@ -374,15 +368,14 @@ void Screen::scroll_window() {
     if (mode_ == kGraphicsMode) {
         std::memmove(&pixels_[0], &pixels_[8 * kWidth], static_cast<std::size_t>(184) * kWidth);
         std::memset(&pixels_[184 * kWidth], 0, static_cast<std::size_t>(8) * kWidth);
-        meter_->charge(Op::fill, 192 * kWidth);
+        changed(Op::fill, 192 * kWidth);
     } else {
         const std::size_t row_bytes = kMaxTextCols * 2;
         std::memmove(&cells_[0], &cells_[row_bytes], row_bytes * 23);
         const std::uint8_t attr = static_cast<std::uint8_t>(text_background_ * 16 + (text_colour_ & 15) + (text_colour_ >= 16 ? 128 : 0));
         for (std::size_t i = row_bytes * 23; i < row_bytes * 24; i += 2) cells_[i] = ' ', cells_[i + 1] = attr;
-        meter_->charge(Op::fill, 24 * text_width_);
+        changed(Op::fill, 24 * text_width_);
     }
-    ++version_;
 }
 
 void Screen::new_line() {
@@ -406,8 +399,7 @@ void Screen::put_cell(std::uint8_t ch) {
         cells_[i] = ch;
         cells_[i + 1] = static_cast<std::uint8_t>(text_background_ * 16 + (text_colour_ & 15) + (text_colour_ >= 16 ? 128 : 0));
     }
-    meter_->charge(Op::character, 1);
-    ++version_;
+    changed(Op::character, 1);
 }
 
 void Screen::put_char(std::uint8_t ch) {

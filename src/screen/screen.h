@@ -99,6 +99,11 @@ public:
 
 private:
     void require_graphics() const;
+    // A change is counted before its cost is charged: the charge may present the picture.
+    void changed(Op op, std::int64_t count) {
+        ++version_;
+        meter_->charge(op, count);
+    }
     void plot_clipped(int x, int y, std::uint8_t c) {
         if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) pixels_[y * kWidth + x] = c;
     }
