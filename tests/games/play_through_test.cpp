@@ -111,6 +111,8 @@ struct PlayThrough {
     Ending ending;
 };
 
+void PrintTo(const PlayThrough& p, std::ostream* os) { *os << p.script; }
+
 class Played : public ::testing::TestWithParam<PlayThrough> {};
 
 TEST_P(Played, WhatThePlayerSeesAndHears) {
