@@ -64,6 +64,13 @@ void BM_Line320(benchmark::State& st) {
 }
 BENCHMARK(BM_Line320);
 
+void BM_Line320Horizontal(benchmark::State& st) {
+    int c = 0;
+    for (auto _ : st) screen().draw_line(0, 40, 319, 40, ++c);
+    st.SetBytesProcessed(st.iterations() * 320);
+}
+BENCHMARK(BM_Line320Horizontal);
+
 void BM_MemcpyLineBytes(benchmark::State& st) {
     std::vector<std::uint8_t> src(320), dst(320);
     for (auto _ : st) {

@@ -278,7 +278,9 @@ void HeadlessHost::write_dump(const ScriptCommand& c) {
 }
 
 void HeadlessHost::speaker(const ToneSchedule& tone) {
-    tones_.push_back(tone);
+    // A scripted run logs its tones; only a test driving the host directly reads them back, so a
+    // long script does not keep every tone it ever played.
+    if (!scripted_) tones_.push_back(tone);
     if (!log_) return;
     char buf[96];
     std::snprintf(buf, sizeof buf, "tone %.4f %d %g\n", tone.start, tone.requested_hz, tone.ticks);

@@ -65,6 +65,7 @@ public:
     void set_time_of_day(TimeOfDay t) { start_ = t; }
     // A test's guard: pumping past this game time throws QuitRequested.
     void set_time_limit(double seconds) { limit_ = seconds; }
+    // Every tone so far, for a host without a script (a scripted run logs them instead).
     const std::vector<ToneSchedule>& tones() const { return tones_; }
     std::size_t presents() const { return presents_; }
     bool script_done() const { return next_ >= script_.commands.size(); }
