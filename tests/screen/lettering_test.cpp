@@ -7,23 +7,17 @@
 #include "screen/lettering.h"
 #include "screen/screen.h"
 #include "screen/turtle.h"
+#include "../support/screen_probe.h"
 
 namespace zk {
 namespace {
+
+using testing::colours_in;
 
 Screen blank() {
     Screen s;
     s.set_screen_mode(Screen::kGraphicsMode);
     return s;
-}
-
-// The colours found in a rectangle, background left out.
-std::set<int> colours_in(const Screen& s, int x1, int y1, int x2, int y2) {
-    std::set<int> c;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x)
-            if (s.pixel(x, y) != 0) c.insert(s.pixel(x, y));
-    return c;
 }
 
 TEST(BigWord, OfCapitals) {

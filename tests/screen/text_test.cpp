@@ -5,31 +5,12 @@
 #include "screen/errors.h"
 #include "screen/fonts.h"
 #include "screen/screen.h"
+#include "../support/screen_probe.h"
 
 namespace zk {
 namespace {
 
-// Reads back the characters of a graphics-mode text row by matching cells against the font.
-std::string row_text(const Screen& s, int row, int from, int to) {
-    std::string out;
-    for (int col = from; col <= to; ++col) {
-        char found = '?';
-        for (int ch = 32; ch < 127; ++ch) {
-            bool same = true;
-            for (int y = 0; y < 8 && same; ++y)
-                for (int x = 0; x < 8 && same; ++x) {
-                    const bool on = s.pixel((col - 1) * 8 + x, (row - 1) * 8 + y) != 0;
-                    same = on == static_cast<bool>(kFont8x8[ch][y] & (0x80 >> x));
-                }
-            if (same) {
-                found = static_cast<char>(ch);
-                break;
-            }
-        }
-        out += found;
-    }
-    return out;
-}
+using testing::row_text;
 
 TEST(Text, NumberFormat) {
     const struct {

@@ -9,22 +9,13 @@
 #include "input/machine.h"
 #include "screen/errors.h"
 #include "shell/screens.h"
+#include "../support/screen_probe.h"
 
 namespace zk {
 namespace {
 
-std::set<int> colours_in(const Screen& s, int x1, int y1, int x2, int y2) {
-    std::set<int> c;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x)
-            if (s.pixel(x, y) != 0) c.insert(s.pixel(x, y));
-    return c;
-}
-
-// The colours in text cells (row, col1..col2), counting from 1.
-std::set<int> cell_colours(const Screen& s, int row, int col1, int col2) {
-    return colours_in(s, 8 * (col1 - 1), 8 * (row - 1), 8 * col2 - 1, 8 * row - 1);
-}
+using testing::colours_in;
+using testing::cell_colours;
 
 bool same_cells(const Screen& a, const Screen& b, int row) {
     for (int y = 8 * (row - 1); y < 8 * row; ++y)

@@ -14,21 +14,13 @@
 #include "input/machine.h"
 #include "screen/metal.h"
 #include "shell/screens.h"
+#include "../support/screen_probe.h"
 
 namespace zk {
 namespace {
 
-std::set<int> colours_in(const Screen& s, int x1, int y1, int x2, int y2) {
-    std::set<int> c;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x)
-            if (s.pixel(x, y) != 0) c.insert(s.pixel(x, y));
-    return c;
-}
-
-std::set<int> cell_colours(const Screen& s, int row, int col1, int col2) {
-    return colours_in(s, 8 * (col1 - 1), 8 * (row - 1), 8 * col2 - 1, 8 * row - 1);
-}
+using testing::colours_in;
+using testing::cell_colours;
 
 // The shade of a bar at `d` lines in from its outer edge, for a ramp whose highlight is `mid`
 // lines in (14 for the metal ramp, 4 for the strokes).
