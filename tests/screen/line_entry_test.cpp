@@ -117,5 +117,19 @@ TEST(LineEntry, BackspaceOnAWrappedEntryReturnsToThePreviousRow) {
     EXPECT_EQ(read_line(s, t.reader()), "aQ");
 }
 
+TEST(LineEntry, BackspaceFindsAnEchoOnTheRowThatNeverScrolls) {
+    Screen s;
+    s.set_screen_mode(0);
+    s.locate(25, 40);
+    Typist t;
+    t.type("cb");  // c on row 25; b wraps to a new line, which scrolls rows 1..24
+    t.keys.emplace_back(1, '\b');
+    t.keys.emplace_back(1, '\b');
+    t.enter();
+    EXPECT_EQ(read_line(s, t.reader()), "");
+    EXPECT_EQ(s.text_char(25, 40), ' ');
+    EXPECT_EQ(s.text_char(24, 1), ' ');
+}
+
 }  // namespace
 }  // namespace zk
