@@ -14,6 +14,18 @@ constexpr double kResyncSeconds = 0.04;
 // How much of the clock error one callback corrects: slow enough to smooth the callback's jitter.
 constexpr double kClockGain = 0.02;
 
+void no_alsa_report(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's library reports a missing card on standard error itself, in eight lines, before SDL
+// hands us the same failure to tell in one: its own reports are turned off.
+void quiet_alsa() {
+    using Report = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* lib = SDL_LoadObject("libasound.so.2");  // loaded already by SDL's ALSA driver
+    if (!lib) return;
+    if (auto set = reinterpret_cast<int (*)(Report)>(SDL_LoadFunction(lib, "snd_lib_error_set_handler"))) set(&no_alsa_report);
+    SDL_UnloadObject(lib);
+}
+
 }  // namespace
 
 AudioOut::AudioOut(std::ostream& notices, std::function<double()> clock) : clock_(std::move(clock)) {
@@ -27,6 +39,7 @@ AudioOut::AudioOut(std::ostream& notices, std::function<double()> clock) : clock
         silent("the dummy audio driver");
         return;
     }
+    if (driver && std::strcmp(driver, "alsa") == 0) quiet_alsa();
     SDL_AudioSpec want{}, have{};
     want.freq = kSampleRate;
     want.format = AUDIO_F32SYS;
