@@ -1,9 +1,10 @@
 # The two commands: `make run` builds and starts the game, `make test` builds and runs every test.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test test-plain test-asan bench clean
+.PHONY: all deps build run test test-plain test-asan fuzz-smoke bench clean
 
 all: build
 
@@ -19,7 +20,7 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	./$(BUILD)/zun-korba
 
-test: test-plain test-asan
+test: test-plain test-asan fuzz-smoke
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -31,6 +32,14 @@ test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The fuzz targets (clang, libFuzzer), each run briefly on its committed corpus.
+$(FUZZ_BUILD)/CMakeCache.txt: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_FUZZ=ON -DZK_SDL=OFF -DZK_BENCH=OFF
+
+fuzz-smoke: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zk_fuzz
+	scripts/fuzz-smoke $(FUZZ_BUILD)
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b || exit 1; done

@@ -1,0 +1,148 @@
+// Headless scripts from any text: the parser either refuses a line (naming it) or gives a script;
+// a script that parses is then run on the whole program for a bounded stretch of game time. On
+// such a run the program must never make an illegal call: nothing a player types or does with the
+// mouse may take its own calls out of their limits.
+//
+// The bound: each `run` is cut to kMaxRunSeconds, and the host stops the program after
+// kGameSecondsLimit of game time, room for the screens and one whole game (ZK_FUZZ_GAME_SECONDS
+// overrides it; ZK_FUZZ_VERBOSE prints each run's event log). Snapshots and dumps go to one
+// scratch folder, at most one of each per run.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "fuzz_input.h"
+#include "host/headless/headless_host.h"
+#include "host/headless/runner.h"
+#include "input/machine.h"
+#include "screen/errors.h"
+#include "shell/program.h"
+
+using zk::fuzz::broken;
+using zk::fuzz::check;
+
+namespace {
+
+constexpr double kMaxRunSeconds = 65.0;
+constexpr double kGameSecondsLimit = 150.0;
+
+// Made on first use and removed at exit; kept in a plain array, which outlives the exit handlers.
+char g_scratch[] = "/tmp/zk-fuzz-script-XXXXXX";
+
+const char* scratch_dir() {
+    static const bool made = [] {
+        if (!mkdtemp(g_scratch)) broken("cannot make a scratch folder");
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(g_scratch, ignored);
+        });
+        return true;
+    }();
+    (void)made;
+    return g_scratch;
+}
+
+double game_seconds_limit() {
+    static const double limit = [] {
+        const char* v = std::getenv("ZK_FUZZ_GAME_SECONDS");
+        return v ? std::atof(v) : kGameSecondsLimit;
+    }();
+    return limit;
+}
+
+int count_lines(const std::string& text) {
+    int n = 0;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) ++n;
+    return n;
+}
+
+void run_bounded(zk::Script script) {
+    bool snapped = false, dumped = false;
+    std::vector<zk::ScriptCommand> kept;
+    for (zk::ScriptCommand& c : script.commands) {
+        if (c.kind == zk::ScriptCommand::run && c.seconds > kMaxRunSeconds) c.seconds = kMaxRunSeconds;
+        if (c.kind == zk::ScriptCommand::snap) {
+            if (snapped) continue;
+            snapped = true;
+            c.file = "snap.png";
+        }
+        if (c.kind == zk::ScriptCommand::dump) {
+            if (dumped) continue;
+            dumped = true;
+            c.file = "dump.bin";
+        }
+        kept.push_back(std::move(c));
+    }
+    script.commands = std::move(kept);
+
+    std::ostringstream log;
+    zk::HeadlessHost host(std::move(script), scratch_dir(), &log);
+    host.set_time_limit(game_seconds_limit());
+    try {
+        zk::Machine m(host);
+        zk::start_program(m);
+    } catch (const zk::QuitRequested&) {
+    } catch (const zk::IllegalFunctionCall&) {
+        broken("the program made an illegal call on scripted input");
+    } catch (const zk::ScriptError& e) {
+        // Only a snapshot before the first picture, or an unwritable file, may fail a command here.
+        const std::string what = e.what();
+        check(what.find("nothing has been shown") != std::string::npos || what.find("cannot write") != std::string::npos,
+              "a command failed on a bounded run");
+    }
+    if (std::getenv("ZK_FUZZ_VERBOSE")) std::fprintf(stderr, "%s-- game time %.2f s\n", log.str().c_str(), host.monotonic_seconds());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    zk::Script script;
+    try {
+        script = zk::parse_script(text);
+    } catch (const zk::ScriptError& e) {
+        check(e.line() >= 1 && e.line() <= count_lines(text), "a script error naming no line of the script");
+        // The runner refuses the same script before running anything.
+        std::ostringstream log, err;
+        check(zk::run_headless(text, scratch_dir(), log, err) == 2, "the runner ran a script the parser refused");
+        check(log.str().empty(), "the runner logged events for a refused script");
+        return 0;
+    }
+
+    const zk::TimeOfDay& t = script.start;
+    check(t.hours >= 0 && t.hours <= 23 && t.minutes >= 0 && t.minutes <= 59 && t.seconds >= 0 && t.seconds <= 59 &&
+              t.hundredths >= 0 && t.hundredths <= 99,
+          "a start time out of range");
+    int last_line = 0;
+    for (const zk::ScriptCommand& c : script.commands) {
+        check(c.line > last_line, "commands out of line order");
+        last_line = c.line;
+        switch (c.kind) {
+            case zk::ScriptCommand::run: check(c.seconds >= 0 && c.seconds <= 1e7, "a run of unbounded length"); break;
+            case zk::ScriptCommand::keys:
+                check(!c.codes.empty(), "a key command with no keys");
+                [[fallthrough]];
+            case zk::ScriptCommand::type:
+                for (const std::string& k : c.codes)
+                    check(k.size() == 1 || (k.size() == 2 && k[0] == '\0'), "a key code poll_key cannot return");
+                break;
+            case zk::ScriptCommand::press:
+            case zk::ScriptCommand::release: check(c.amount >= 0 && c.amount <= 2, "an unknown mouse button"); break;
+            case zk::ScriptCommand::snap:
+            case zk::ScriptCommand::dump:
+                check(!c.file.empty() && c.file[0] != '/' && c.file.find("..") == std::string::npos,
+                      "an output file outside the output folder");
+                break;
+            default: break;
+        }
+    }
+    run_bounded(std::move(script));
+    return 0;
+}
