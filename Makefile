@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test test-plain test-asan fuzz-smoke bench clean
+.PHONY: all deps build run test test-plain test-asan fuzz-smoke bench soak clean
 
 all: build
 
@@ -43,6 +43,10 @@ fuzz-smoke: deps $(FUZZ_BUILD)/CMakeCache.txt
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+# Hours of random play in each game through the whole program (not part of `make test`).
+soak: build
+	./$(BUILD)/soak $(SOAK_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
