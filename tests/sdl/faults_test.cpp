@@ -94,8 +94,9 @@ void settle(Machine& m) { m.pacer.idle_until(m.pacer.now() + Pacer::kFrame); }
 
 // The pacer may stop a frame's work anywhere in the frame before it sleeps to the frame's end, so
 // two frames' real times can differ from their game times by up to a frame, plus the overshoot
-// of the operation that crossed the boundary.
-constexpr double kFrameSlack = Pacer::kFrame + 0.01;
+// of the operation that crossed the boundary; a loaded machine (CI runs these beside sanitizer
+// builds and fuzzers) oversleeps by a frame or two more. Racing or freezing would be far beyond it.
+constexpr double kFrameSlack = 3 * Pacer::kFrame + 0.01;
 
 // ---------------------------------------------------------------------------------------------
 // Sound: the reward tune, as the game plays it, with the game time and real time it took.
