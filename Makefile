@@ -20,7 +20,7 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	./$(BUILD)/zun-korba
 
-test: test-plain test-asan fuzz-smoke
+test: fuzz-smoke test-plain test-asan
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -138,11 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // While the first line is typed on the text screen, the screen shows exactly the characters
     // of the entry so far: every echo is on the screen (at most 255 of 960 cells, so none has
     // scrolled away) and every Backspace has taken its character off again.
-    // An entry begun on row 25 is left out for now: Backspace there erases a cell of row 24 once
-    // the entry has wrapped (fuzz/findings/line_entry-backspace-row25).
     const bool text_screen = !screen.graphics();
     const int shown_before = text_screen ? shown_cells(screen) : 0;
-    bool echo_checked = text_screen && row != zk::Screen::kTextRows;
+    bool echo_checked = text_screen;
     std::string line;  // the first line as typed so far
     const std::string* last_key = nullptr;
 
