@@ -13,6 +13,7 @@
 
 #include "../games/play_support.h"
 #include "fault_support.h"
+#include "sdl_events.h"
 #include "games/games.h"
 #include "games/play_field.h"
 #include "host/headless/headless_host.h"
@@ -35,43 +36,6 @@ SdlHostOptions quiet(std::ostringstream& notices) {
 bool has_sound_card() {
     std::error_code ec;
     return std::filesystem::exists("/dev/snd", ec);
-}
-
-void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-
-void window_event(SDL_Window* w, Uint8 what) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = what;
-    e.window.windowID = SDL_GetWindowID(w);
-    push(e);
-}
-
-void motion(int dx) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.xrel = dx;
-    push(e);
-}
-
-void click() {
-    for (const bool down : {true, false}) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        push(e);
-    }
-}
-
-void alt_enter() {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = SDLK_RETURN;
-    e.key.keysym.scancode = SDL_SCANCODE_RETURN;
-    e.key.keysym.mod = KMOD_LALT;
-    push(e);
 }
 
 void figure(const std::string& what, double value, const char* unit) {

@@ -6,54 +6,12 @@
 #include "host/sdl/sdl_host.h"
 #include "input/keyboard.h"
 #include "input/machine.h"
+#include "sdl_events.h"
 
 namespace zk {
 namespace {
 
-void push(const SDL_Event& e) {
-    SDL_Event copy = e;
-    ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
-}
-
-void key_down(SDL_Keycode sym, SDL_Scancode sc, Uint16 mod = KMOD_NONE, bool repeat = false) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.repeat = repeat ? 1 : 0;
-    e.key.keysym.sym = sym;
-    e.key.keysym.scancode = sc;
-    e.key.keysym.mod = mod;
-    push(e);
-}
-
-void text(const char* utf8) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
-    push(e);
-}
-
-void motion(int dx) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.xrel = dx;
-    push(e);
-}
-
-void button(Uint8 b, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = b;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    push(e);
-}
-
-void window_event(Uint8 what) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = what;
-    push(e);
-}
+using namespace zk::testing;
 
 class SdlHostTest : public ::testing::Test {
 protected:
