@@ -49,4 +49,4 @@ soak: build
 	./$(BUILD)/soak $(SOAK_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
