@@ -16,7 +16,6 @@ public:
     // Program side: functions 0 (reset), 5 (button press information), 11 (motion counters).
     void call(MouseRegisters& r);
     void set_present(bool present) { present_ = present; }
-    int buttons_down() const { return state_; }
 
 private:
     bool present_ = true;

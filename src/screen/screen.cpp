@@ -323,12 +323,6 @@ void Screen::locate(int row, int col) {
     text_row_ = row, text_col_ = col;
 }
 
-void Screen::locate_row(int row) {
-    if (row < 1 || row > kTextRows) illegal_call();
-    text_row_ = row;
-    if (text_col_ > text_width_) text_col_ = text_width_;
-}
-
 void Screen::locate_col(int col) {
     if (col < 1 || col > text_width_) illegal_call();
     text_col_ = col;

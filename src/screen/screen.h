@@ -50,7 +50,6 @@ public:
 
     // --- text (Screen cursor)
     void locate(int row, int col);      // both 1-based
-    void locate_row(int row);           // column kept
     void locate_col(int col);           // row kept
     void set_text_colour(int colour);   // graphics mode (also sets default_colour)
     void set_text_colour(int colour, int background);  // text mode only

@@ -211,7 +211,6 @@ void HeadlessHost::feed_keys(InputSink& sink) {
 
 void HeadlessHost::pump(InputSink& sink, PumpReason why) {
     feed_keys(sink);
-    waiting_ = why == PumpReason::waiting_for_key && pending_keys_.empty() && !sink.keys_waiting();
     if (limit_ >= 0 && t_ > limit_) throw QuitRequested();
     if (!scripted_) return;
     while (next_ < script_.commands.size()) {

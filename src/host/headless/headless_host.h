@@ -68,9 +68,6 @@ public:
     // Every tone so far, for a host without a script (a scripted run logs them instead).
     const std::vector<ToneSchedule>& tones() const { return tones_; }
     std::size_t presents() const { return presents_; }
-    bool script_done() const { return next_ >= script_.commands.size(); }
-    // Whether the last pump found the program waiting for a key with nothing typed.
-    bool was_waiting() const { return waiting_; }
 
 private:
     void feed_keys(InputSink& sink);
@@ -89,7 +86,6 @@ private:
     const Screen* screen_ = nullptr;
     double t_ = 0;
     double limit_ = -1;
-    bool waiting_ = false;
     std::size_t presents_ = 0;
     std::vector<ToneSchedule> tones_;
 };
