@@ -64,8 +64,7 @@ int main() {
         r.host.set_time_limit(r.m.pacer.now() + 5.0);  // the demo runs until a key: stop it here
         try {
             zk::run_bounce_demo(r.m, r.p.sprites, r.p.setup);
-        } catch (const zk::QuitRequested&) {
-        }
+        } catch (const zk::QuitRequested&) {}
         // A tone sounds at each turn: bottom, then top; the first interval is a full descent.
         const auto& tones = r.host.tones();
         if (tones.size() >= 3) {

@@ -14,12 +14,12 @@ namespace {
 // A play-through of the given game, then "n" to leave through the closing notice.
 std::string play_through(int game, bool play_again) {
     std::ostringstream s;
-    s << "wait\nkey Space\nwait\nkey Space\n"      // title, introduction
+    s << "wait\nkey Space\nwait\nkey Space\n"  // title, introduction
       << "wait\ntype Bench\nkey Enter\nwait\ntype y\nkey Enter\nwait\ntype " << game << "\nkey Enter\n"
-      << "run 3\nkey Space\n"                       // the demo runs for a while
-      << "wait\nkey Space\n"                        // points screen
+      << "run 3\nkey Space\n"                                                // the demo runs for a while
+      << "wait\nkey Space\n"                                                 // points screen
       << "mouse 40\npress left\nrun 20\nrelease left\nmouse -300\nrun 45\n"  // play to the time-out
-      << "wait\nkey Space\nwait\nkey Space\n"       // end screen, points screen
+      << "wait\nkey Space\nwait\nkey Space\n"                                // end screen, points screen
       << "wait\nkey " << (play_again ? "y" : "n") << "\n";
     return s.str();
 }

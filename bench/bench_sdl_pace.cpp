@@ -62,7 +62,8 @@ public:
     }
     void present(const Screen& s) override {
         const auto now = Clock::now();
-        if (measuring && have_last_) largest_gap = std::max(largest_gap, std::chrono::duration<double>(now - last_).count());
+        if (measuring && have_last_)
+            largest_gap = std::max(largest_gap, std::chrono::duration<double>(now - last_).count());
         last_ = now, have_last_ = true;
         inner_.present(s);
     }
@@ -260,7 +261,8 @@ int main(int argc, char** argv) {
             next_motion += kMotionEvery;
         }
     };
-    const RunFigures head = run_game1(headless, [&] { headless.queue_key(" "); }, move, seconds);
+    const RunFigures head = run_game1(
+        headless, [&] { headless.queue_key(" "); }, move, seconds);
 
     const double real_rate = real.passes / real.wall_seconds;
     const double head_rate = head.passes / head.game_seconds;
@@ -271,12 +273,14 @@ int main(int argc, char** argv) {
     std::printf("  real:      %ld passes in %.2f s wall = %.1f passes/s (game time %.2f s, %llu frames)\n", real.passes,
                 real.wall_seconds, real_rate, real.game_seconds, static_cast<unsigned long long>(real.frames));
     std::printf("  ratio real / headless:           %.4f (target 0.97 .. 1.03)\n", real_rate / head_rate);
-    std::printf("  CPU of one core, real run:       %.1f %% (target < 10 %%)\n", 100.0 * real.cpu_seconds / real.wall_seconds);
+    std::printf("  CPU of one core, real run:       %.1f %% (target < 10 %%)\n",
+                100.0 * real.cpu_seconds / real.wall_seconds);
     std::printf("  largest gap between presents:    %.1f ms\n", real.largest_gap * 1000);
     std::printf("  launch to first picture:         %.1f ms (target < 200 ms)\n", first_picture * 1000);
-    std::printf("  mouse motion to funnel on screen: mean %.1f ms, median %.1f ms, max %.1f ms over %zu moves"
-                " (one frame = %.1f ms)\n",
-                d.mean * 1000, d.median * 1000, d.max * 1000, d.n, Pacer::kFrame * 1000);
+    std::printf(
+        "  mouse motion to funnel on screen: mean %.1f ms, median %.1f ms, max %.1f ms over %zu moves"
+        " (one frame = %.1f ms)\n",
+        d.mean * 1000, d.median * 1000, d.max * 1000, d.n, Pacer::kFrame * 1000);
     std::printf("  peak memory:                     %.1f MB (target < 80 MB)\n", peak_real);
     std::printf("  video driver %s; %s", std::getenv("SDL_VIDEODRIVER"), notices.str().c_str());
     return 0;

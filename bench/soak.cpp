@@ -56,7 +56,9 @@ public:
     double unit() { return static_cast<double>(next() >> 11) / 9007199254740992.0; }
     bool chance(double p) { return unit() < p; }
     template <class T>
-    const T& pick(const std::vector<T>& v) { return v[next() % v.size()]; }
+    const T& pick(const std::vector<T>& v) {
+        return v[next() % v.size()];
+    }
 
 private:
     std::uint64_t s_;
@@ -142,7 +144,8 @@ long peak_kb() {
 
 std::string ch(int c) { return std::string(1, static_cast<char>(c)); }
 
-const std::vector<int> kScans = {72, 80, 75, 77, 71, 79, 73, 81, 82, 83, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134};
+const std::vector<int> kScans = {72, 80, 75, 77, 71, 79, 73, 81, 82, 83,  59,
+                                 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134};
 
 // Any key at all: printable, code page 437 high bytes, control codes, extended keys.
 std::string random_key(Rng& r) {
@@ -236,7 +239,7 @@ std::vector<std::string> name_keys(Rng& r) {
         case 3: add(random_text(r, r.range(30, 254))); break;
         case 4: add(std::string(255, static_cast<char>(r.range('A', 'Z')))); break;
         case 5: add(random_text(r, r.range(256, 600))); break;  // past the limit: bells
-        case 6:  // control codes among letters (no Enter, no Backspace)
+        case 6:                                                 // control codes among letters (no Enter, no Backspace)
             for (int i = r.range(3, 40); i > 0; --i) {
                 int c = r.chance(0.4) ? r.range(1, 31) : r.range('a', 'z');
                 if (c == 13 || c == 8) c = 7;
@@ -258,9 +261,11 @@ std::vector<std::string> name_keys(Rng& r) {
             break;
         case 12: add("\"" + random_text(r, 2, 'a', 'z') + ", " + random_text(r, 2, 'a', 'z') + "\""); break;
         case 13: add("\"" + random_text(r, r.range(0, 10), 'a', 'z')); break;  // never closed
-        case 14:  // extended keys and Esc in the middle
+        case 14:                                                               // extended keys and Esc in the middle
             for (int i = r.range(2, 20); i > 0; --i)
-                k.push_back(r.chance(0.3) ? keys::extended(r.pick(kScans)) : r.chance(0.2) ? ch(27) : ch(r.range('a', 'z')));
+                k.push_back(r.chance(0.3)   ? keys::extended(r.pick(kScans))
+                            : r.chance(0.2) ? ch(27)
+                                            : ch(r.range('a', 'z')));
             break;
         default: add(random_text(r, r.range(1, 20), 32, 254)); break;
     }
@@ -269,8 +274,8 @@ std::vector<std::string> name_keys(Rng& r) {
 }
 
 std::vector<std::string> sound_keys(Rng& r) {
-    static const std::vector<std::string> answers = {"y", "Y", "n", "N", "", "no", "NO", " n ", "yes", "\"n\"", "n,",
-                                                     "N N", "\x01n", std::string(300, 'n')};
+    static const std::vector<std::string> answers = {
+        "y", "Y", "n", "N", "", "no", "NO", " n ", "yes", "\"n\"", "n,", "N N", "\x01n", std::string(300, 'n')};
     std::vector<std::string> k = as_keys(r.pick(answers));
     if (k.size() >= 2 && k.back() == ",") {  // refused: answered again
         k.push_back(ch(13));
@@ -288,8 +293,8 @@ std::vector<std::string> game_keys(Rng& r, int game) {
         const std::string tail = r.pick(valid);
         text = (r.chance(0.2) ? " " : "") + (tail == "\"" ? "\"" + g + "\"" : g + tail);
     } else {
-        static const std::vector<std::string> invalid = {"0", "4", "abc", "", "3.5", "0.5", "-2", "1e9", "99999",
-                                                         "1,2", "  ", "\x7f", "32770", "-32769", "1e400"};
+        static const std::vector<std::string> invalid = {
+            "0", "4", "abc", "", "3.5", "0.5", "-2", "1e9", "99999", "1,2", "  ", "\x7f", "32770", "-32769", "1e400"};
         text = r.pick(invalid);
     }
     std::vector<std::string> k = as_keys(text);
@@ -394,7 +399,8 @@ public:
             panel_seen_ = true;
             if (!panel_known_) name_known_ = sound_known_ = false, typed_game_ = 0;
         }
-        if (in_game_) watch_play(s);
+        if (in_game_)
+            watch_play(s);
         else if (phase_ == Phase::after_game && !end_score_ && s.graphics() && row_text(s, 12, 24, 24) == "=")
             read_end_screen(s);
     }
@@ -496,8 +502,8 @@ void SoakHost::mouse(InputSink& sink, bool in_game) {
     bool want[3] = {down_[0], down_[1], down_[2]};
     switch (button_mode_) {
         case 0: want[0] = want[1] = want[2] = false; break;
-        case 1: want[0] = true, want[1] = false; break;   // left held
-        case 2: want[0] = want[1] = true; break;          // both held
+        case 1: want[0] = true, want[1] = false; break;        // left held
+        case 2: want[0] = want[1] = true; break;               // both held
         case 3: want[0] = frame_ % 2, want[1] = false; break;  // rapid clicks
         case 4: want[1] = frame_ % 2; break;
         case 5: want[0] = want[1] = frame_ % 2; break;
@@ -519,7 +525,8 @@ void SoakHost::hostile_burst(InputSink& sink, bool in_game) {
     switch (r_.range(0, 3)) {
         case 0: {  // a flood of hundreds typed ahead, waiting their turn
             ++f_.floods;
-            for (int i = r_.range(100, 700); i > 0; --i) pending_.push_back(in_game ? harmless_key(r_) : random_key(r_));
+            for (int i = r_.range(100, 700); i > 0; --i)
+                pending_.push_back(in_game ? harmless_key(r_) : random_key(r_));
             break;
         }
         case 1: {  // hundreds at once into the buffer: all but the first few are lost
@@ -567,7 +574,8 @@ void SoakHost::pump(InputSink& sink, PumpReason why) {
         return;
     }
     // Waiting with nothing left to read: the program has taken every key we typed.
-    const bool waiting = why == PumpReason::waiting_for_key && pending_.empty() && held_.frames == 0 && !sink.keys_waiting();
+    const bool waiting =
+        why == PumpReason::waiting_for_key && pending_.empty() && held_.frames == 0 && !sink.keys_waiting();
     if (!m->screen.graphics()) {  // the closing notice
         if (waiting) send(sink, random_key(r_));
         return;
@@ -612,8 +620,10 @@ void SoakHost::panel_wait(InputSink& sink) {
         target_game_ = r_.chance(0.75) ? least : r_.range(1, 3);
     } else if (!panel_known_) {
         // Keys left over from before reached the panel first; we can only guess where it stands.
-        if (row == 20 && col == 37) panel_.at = PanelModel::sound;
-        else if (row == 21 && col == 27) panel_.at = PanelModel::game;
+        if (row == 20 && col == 37)
+            panel_.at = PanelModel::sound;
+        else if (row == 21 && col == 27)
+            panel_.at = PanelModel::game;
     }
     if (panel_known_ && panel_.done) {
         fail("the panel asked again after a valid game answer");
@@ -678,14 +688,16 @@ void SoakHost::points_wait(const Screen& s) {
         for (int rank = 1; rank <= 3; ++rank) {
             const Row& w = want[static_cast<std::size_t>(rank - 1)];
             if (shown[static_cast<std::size_t>(rank - 1)] != w.points) return false;
-            if (names && (!w.player || name_known_) && !cells_show(s, 12 + rank, 12, 19, w.name.substr(0, 8))) return false;
+            if (names && (!w.player || name_known_) && !cells_show(s, 12 + rank, 12, 19, w.name.substr(0, 8)))
+                return false;
         }
         return true;
     };
     if (shown[0] < shown[1] || shown[1] < shown[2]) fail("points screen ranks out of order");
     bool before = phase_ == Phase::before_game;
     if (!before) {
-        if (*game != game_) fail("points screen after game " + std::to_string(game_) + " shows game " + std::to_string(*game));
+        if (*game != game_)
+            fail("points screen after game " + std::to_string(game_) + " shows game " + std::to_string(*game));
         if (!end_score_) return;  // the end screen went by unseen: nothing to rank against
         if (!matches(ranked(*end_score_), false) && matches(ranked(0), false)) {
             before = true;  // the next play-through's first showing; its panel went by unseen
@@ -697,7 +709,9 @@ void SoakHost::points_wait(const Screen& s) {
     if (before) first_points_game_ = *game;
     if (!matches(want, true)) {
         std::string line = "points screen shows";
-        for (int rank = 1; rank <= 3; ++rank) line += " [" + row_text(s, 12 + rank, 12, 19) + " " + std::to_string(shown[static_cast<std::size_t>(rank - 1)]) + "]";
+        for (int rank = 1; rank <= 3; ++rank)
+            line += " [" + row_text(s, 12 + rank, 12, 19) + " " +
+                    std::to_string(shown[static_cast<std::size_t>(rank - 1)]) + "]";
         line += ", expected";
         for (const Row& w : want) line += " [" + w.name.substr(0, 8) + " " + std::to_string(w.points) + "]";
         fail(line);
@@ -760,12 +774,14 @@ void SoakHost::watch_play(const Screen& s) {
         }
         suspect_frames_ = 0;
     } else if (++suspect_frames_ > 1) {
-        fail("status line score jumped from " + std::to_string(stable_score_) + " to '" + row_text(s, 25, 36, 40) + "'");
+        fail("status line score jumped from " + std::to_string(stable_score_) + " to '" + row_text(s, 25, 36, 40) +
+             "'");
         if (shown) stable_score_ = net_score_ = *shown;
         suspect_frames_ = 0;
     }
     const auto left = parse_int(row_text(s, 25, 23, 26));
-    if (left && *left >= 1 && *left <= 60) time_suspect_ = 0;
+    if (left && *left >= 1 && *left <= 60)
+        time_suspect_ = 0;
     else if (++time_suspect_ > 1) {
         fail("status line time reads '" + row_text(s, 25, 23, 26) + "'");
         time_suspect_ = 0;
@@ -820,9 +836,11 @@ void SoakHost::read_end_screen(const Screen& s) {
     g.best = std::max(g.best, *e);
     g.worst = std::min(g.worst, *e);
     if (clamp_shown(*e) != final_shown_)
-        fail("game " + std::to_string(game_) + ": end screen score " + std::to_string(*e) + ", status line showed " + std::to_string(final_shown_));
+        fail("game " + std::to_string(game_) + ": end screen score " + std::to_string(*e) + ", status line showed " +
+             std::to_string(final_shown_));
     if (*e != net_score_)
-        fail("game " + std::to_string(game_) + ": end screen score " + std::to_string(*e) + ", the status line moved by " + std::to_string(net_score_));
+        fail("game " + std::to_string(game_) + ": end screen score " + std::to_string(*e) +
+             ", the status line moved by " + std::to_string(net_score_));
 }
 
 }  // namespace
@@ -834,8 +852,10 @@ int main(int argc, char** argv) {
     double hours = 2.0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--seed" && i + 1 < argc) seed = std::strtoull(argv[++i], nullptr, 10);
-        else if (a == "--hours" && i + 1 < argc) hours = std::strtod(argv[++i], nullptr);
+        if (a == "--seed" && i + 1 < argc)
+            seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (a == "--hours" && i + 1 < argc)
+            hours = std::strtod(argv[++i], nullptr);
         else {
             std::fprintf(stderr, "usage: soak [--seed N] [--hours H]\n");
             return 2;
@@ -859,8 +879,7 @@ int main(int argc, char** argv) {
         } catch (const IllegalFunctionCall&) {
             ++f.illegal_calls;
             host.fail("Illegal function call");
-        } catch (const QuitRequested&) {
-        }
+        } catch (const QuitRequested&) {}
         total_game_time += m.pacer.now();
         f.most_in_a_run = std::max(f.most_in_a_run, f.play_throughs - before);
         host.m = nullptr;
@@ -877,21 +896,25 @@ int main(int argc, char** argv) {
     std::printf("soak: seed %llu, %.1f h of play in each game\n", static_cast<unsigned long long>(seed), hours);
     for (int g = 1; g <= 3; ++g) {
         const GameFigures& x = f.game[g];
-        std::printf("game %d: %.0f s of play (%.2f h) in %d games (%d ended early), %llu frames, +%ld/-%ld points, "
-                    "final scores %d to %d, longest %.1f s\n",
-                    g, x.play_seconds, x.play_seconds / 3600, x.games, x.ended_early,
-                    static_cast<unsigned long long>(x.frames), x.points_up, x.points_down, x.worst, x.best, x.longest);
+        std::printf(
+            "game %d: %.0f s of play (%.2f h) in %d games (%d ended early), %llu frames, +%ld/-%ld points, "
+            "final scores %d to %d, longest %.1f s\n",
+            g, x.play_seconds, x.play_seconds / 3600, x.games, x.ended_early, static_cast<unsigned long long>(x.frames),
+            x.points_up, x.points_down, x.worst, x.best, x.longest);
     }
-    std::printf("play-throughs: %d in %d runs (at most %d in one); control panels: %d fresh, %d entries typed; names known %d, "
-                "games with the sound off %d\n",
-                f.play_throughs, f.runs, f.most_in_a_run, f.panel_visits, f.panel_visits_typed, f.names_known, f.sound_off_games);
+    std::printf(
+        "play-throughs: %d in %d runs (at most %d in one); control panels: %d fresh, %d entries typed; names known %d, "
+        "games with the sound off %d\n",
+        f.play_throughs, f.runs, f.most_in_a_run, f.panel_visits, f.panel_visits_typed, f.names_known,
+        f.sound_off_games);
     std::printf("checked: %d of %d points screens seen waiting, %d end screens\n", f.points_checked, f.points_screens,
                 f.end_screens_checked);
-    std::printf("input: %llu keys sent (%llu lost to a full buffer), %d floods, %d Esc storms, %d held keys, "
-                "%llu huge motions, %llu button changes; %llu tones\n",
-                static_cast<unsigned long long>(f.keys_sent), static_cast<unsigned long long>(f.keys_lost), f.floods,
-                f.esc_storms, f.held_keys, static_cast<unsigned long long>(f.huge_motions),
-                static_cast<unsigned long long>(f.button_changes), static_cast<unsigned long long>(f.tones));
+    std::printf(
+        "input: %llu keys sent (%llu lost to a full buffer), %d floods, %d Esc storms, %d held keys, "
+        "%llu huge motions, %llu button changes; %llu tones\n",
+        static_cast<unsigned long long>(f.keys_sent), static_cast<unsigned long long>(f.keys_lost), f.floods,
+        f.esc_storms, f.held_keys, static_cast<unsigned long long>(f.huge_motions),
+        static_cast<unsigned long long>(f.button_changes), static_cast<unsigned long long>(f.tones));
     std::printf("game time %.0f s (%.2f h), real time %.1f s (%.0fx)\n", total_game_time, total_game_time / 3600, real,
                 total_game_time / real);
     std::printf("memory: resident KB at intervals:");
@@ -911,8 +934,10 @@ int main(int argc, char** argv) {
     constexpr bool kMemoryChecked = true;
 #endif
     const long growth = rss.size() > 2 ? rss.back() - rss[1] : 0;
-    if (!kMemoryChecked) std::printf("memory growth not checked under AddressSanitizer\n");
-    else if (growth > 4096) host.fail("resident memory grew by " + std::to_string(growth) + " KB after the first interval");
+    if (!kMemoryChecked)
+        std::printf("memory growth not checked under AddressSanitizer\n");
+    else if (growth > 4096)
+        host.fail("resident memory grew by " + std::to_string(growth) + " KB after the first interval");
     std::printf("illegal function calls: %d; failures: %d\n", f.illegal_calls, f.failures);
     for (const auto& line : f.failure_lines) std::printf("  %s\n", line.c_str());
     return f.failures ? 1 : 0;

@@ -35,7 +35,8 @@ void check_field(std::string_view entry) {
         check(f.field.find('"') == std::string::npos, "a quoted field holding a quote");
     } else {
         check(f.field.find(',') == std::string::npos, "an unquoted field holding a comma");
-        check(f.field.empty() || (!blank(f.field.front()) && !blank(f.field.back())), "an unquoted field with edge blanks");
+        check(f.field.empty() || (!blank(f.field.front()) && !blank(f.field.back())),
+              "an unquoted field with edge blanks");
     }
 }
 
@@ -131,8 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> keys;
     while (!in.empty()) {
         const std::uint8_t b = in.byte();
-        if (b == 0) keys.push_back(std::string(1, '\0') + static_cast<char>(in.byte()));
-        else keys.emplace_back(1, static_cast<char>(b));
+        if (b == 0)
+            keys.push_back(std::string(1, '\0') + static_cast<char>(in.byte()));
+        else
+            keys.emplace_back(1, static_cast<char>(b));
     }
 
     // While the first line is typed on the text screen, the screen shows exactly the characters
@@ -148,8 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int bells = 0;
     const zk::KeyReader reader{[&]() -> std::string {
                                    if (echo_checked && last_key) {
-                                       if (!plain_key(*last_key) || (*last_key)[0] == 13) echo_checked = false;
-                                       else type_key(line, *last_key);
+                                       if (!plain_key(*last_key) || (*last_key)[0] == 13)
+                                           echo_checked = false;
+                                       else
+                                           type_key(line, *last_key);
                                    }
                                    if (echo_checked) {
                                        check(shown_cells(screen) - shown_before == shown_chars(line),

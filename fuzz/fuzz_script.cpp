@@ -94,10 +94,12 @@ void run_bounded(zk::Script script) {
     } catch (const zk::ScriptError& e) {
         // Only a snapshot before the first picture, or an unwritable file, may fail a command here.
         const std::string what = e.what();
-        check(what.find("nothing has been shown") != std::string::npos || what.find("cannot write") != std::string::npos,
-              "a command failed on a bounded run");
+        check(
+            what.find("nothing has been shown") != std::string::npos || what.find("cannot write") != std::string::npos,
+            "a command failed on a bounded run");
     }
-    if (std::getenv("ZK_FUZZ_VERBOSE")) std::fprintf(stderr, "%s-- game time %.2f s\n", log.str().c_str(), host.monotonic_seconds());
+    if (std::getenv("ZK_FUZZ_VERBOSE"))
+        std::fprintf(stderr, "%s-- game time %.2f s\n", log.str().c_str(), host.monotonic_seconds());
 }
 
 }  // namespace
@@ -126,9 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         last_line = c.line;
         switch (c.kind) {
             case zk::ScriptCommand::run: check(c.seconds >= 0 && c.seconds <= 1e7, "a run of unbounded length"); break;
-            case zk::ScriptCommand::keys:
-                check(!c.codes.empty(), "a key command with no keys");
-                [[fallthrough]];
+            case zk::ScriptCommand::keys: check(!c.codes.empty(), "a key command with no keys"); [[fallthrough]];
             case zk::ScriptCommand::type:
                 for (const std::string& k : c.codes)
                     check(k.size() == 1 || (k.size() == 2 && k[0] == '\0'), "a key code poll_key cannot return");

@@ -45,9 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool refused = false;
         try {
             zk::draw_turtle(screen, commands);
-        } catch (const zk::IllegalFunctionCall&) {
-            refused = true;
-        }
+        } catch (const zk::IllegalFunctionCall&) { refused = true; }
         check(refused, "a turtle string drawn in the text mode");
         return 0;
     }
@@ -55,9 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool drawn = true;
     try {
         zk::draw_turtle(screen, commands);
-    } catch (const zk::IllegalFunctionCall&) {
-        drawn = false;
-    }
+    } catch (const zk::IllegalFunctionCall&) { drawn = false; }
     // S accepts 1..255 only, so the scale is what it was or a legal S value.
     check(screen.turtle_scale == scale || screen.turtle_scale >= 1, "S left a scale of 0");
     check((screen.turtle_flags & ~(zk::kTurtleBlank | zk::kTurtleNoMove)) == 0, "unknown turtle flags");

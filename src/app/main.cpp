@@ -11,9 +11,7 @@ int main() {
         zk::SdlHost host;
         zk::Machine machine(host);
         return zk::start_program(machine);
-    } catch (const zk::QuitRequested&) {
-        return 0;
-    } catch (const zk::IllegalFunctionCall& e) {
+    } catch (const zk::QuitRequested&) { return 0; } catch (const zk::IllegalFunctionCall& e) {
         std::cerr << e.what() << '\n';
         return 1;
     } catch (const zk::DisplayUnavailable& e) {

@@ -68,8 +68,10 @@ void game1_drop(PlayContext& c) {
         return;
     }
     s.put_sprite(p.ball_x, p.drop_end_y + 1, c.sprites.ball_eraser, put_copy);
-    if (p.drop_end_y == kCatchRow) game1_catch(c);
-    else game1_swallow(c);
+    if (p.drop_end_y == kCatchRow)
+        game1_catch(c);
+    else
+        game1_swallow(c);
 }
 
 void game1_catch(PlayContext& c) {

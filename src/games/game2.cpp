@@ -125,8 +125,10 @@ void game2_flight(PlayContext& c) {
         p.score = i16(p.score + (mouth ? 1 : -1));
         show_score(c);
         if (c.setup.sound_on) {
-            if (mouth) play_reward_sound(c.m);
-            else play_penalty_sound(c.m);
+            if (mouth)
+                play_reward_sound(c.m);
+            else
+                play_penalty_sound(c.m);
         }
         return;
     }

@@ -11,10 +11,10 @@ namespace {
 
 constexpr int kUpperDonutRow = 0, kLowerDonutRow = 60;
 constexpr int kDonutLeftmost = 0, kDonutRightmost = 234;
-constexpr int kEmergeRows = 30;     // the ball climbs this far out of the funnel, flashed
-constexpr int kRowDelay = 1000;     // busy_wait count before each row of the climb
+constexpr int kEmergeRows = 30;  // the ball climbs this far out of the funnel, flashed
+constexpr int kRowDelay = 1000;  // busy_wait count before each row of the climb
 constexpr int kMissEnd = 2, kUpperOnlyEnd = 60, kLowerEnd = 100;
-constexpr int kLinedUp = 35;        // donuts at most this far apart count as one above the other
+constexpr int kLinedUp = 35;  // donuts at most this far apart count as one above the other
 
 std::int16_t i16(int v) { return static_cast<std::int16_t>(v); }
 
@@ -104,8 +104,10 @@ void game3_passage(PlayContext& c) {
     p.drift = static_cast<float>(p.upper_donut_x - p.ball_x + 30) / 50.0f;
     for (int y = 60; y >= 10; --y) flash_ball_step(c, y);
     if (c.setup.sound_on) {
-        if (p.donuts_hit == 2) play_reward_sound(c.m);
-        else play_penalty_sound(c.m);
+        if (p.donuts_hit == 2)
+            play_reward_sound(c.m);
+        else
+            play_penalty_sound(c.m);
     }
 }
 

@@ -132,8 +132,10 @@ void flash_ball_step(PlayContext& c, int y) {
     c.m.screen.put_sprite(x, y, c.sprites.ball, put_xor);
     c.m.screen.put_sprite(x, y, c.sprites.ball, put_xor);
     p.ball_x = x;
-    if (p.ball_x < kBallLeftmost) ++p.ball_x;
-    else if (p.ball_x > kBallRightmost) --p.ball_x;
+    if (p.ball_x < kBallLeftmost)
+        ++p.ball_x;
+    else if (p.ball_x > kBallRightmost)
+        --p.ball_x;
 }
 
 void play_reward_sound(Machine& m) {

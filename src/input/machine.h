@@ -29,16 +29,16 @@ public:
     Speaker speaker;
 
     // --- keyboard
-    std::string poll_key();    // never waits
-    void wait_any_key();       // the key is discarded
-    std::string wait_key();    // blocks until a key, returns it
-    std::string read_line();   // line entry at the cursor
+    std::string poll_key();   // never waits
+    void wait_any_key();      // the key is discarded
+    std::string wait_key();   // blocks until a key, returns it
+    std::string read_line();  // line entry at the cursor
 
     // --- mouse
     void mouse_driver_call(MouseRegisters& r);
 
     // --- clock
-    float clock_seconds();     // time of day in BIOS ticks, single precision
+    float clock_seconds();  // time of day in BIOS ticks, single precision
     // Seconds on a monotonic clock in the same tick steps: the 60-second budget is measured on it
     // so that a game running across midnight still ends on time.
     double play_clock();

@@ -12,7 +12,8 @@ std::int16_t to16(std::int32_t v) { return static_cast<std::int16_t>(std::clamp<
 }  // namespace
 
 void MouseDriver::motion(int dx) {
-    motion_x_ = static_cast<std::int32_t>(std::clamp<long long>(static_cast<long long>(motion_x_) + dx, -kCountLimit, kCountLimit));
+    motion_x_ = static_cast<std::int32_t>(
+        std::clamp<long long>(static_cast<long long>(motion_x_) + dx, -kCountLimit, kCountLimit));
 }
 
 void MouseDriver::button(int b, bool down) {
@@ -50,8 +51,7 @@ void MouseDriver::call(MouseRegisters& r) {
             r.m4 = 0;
             motion_x_ = 0;
             return;
-        default:
-            return;  // functions the program does not use leave the registers as they were
+        default: return;  // functions the program does not use leave the registers as they were
     }
 }
 

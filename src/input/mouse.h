@@ -19,7 +19,7 @@ public:
 
 private:
     bool present_ = true;
-    int state_ = 0;                 // bit 0 left, bit 1 right, bit 2 middle
+    int state_ = 0;  // bit 0 left, bit 1 right, bit 2 middle
     std::int32_t presses_[3] = {0, 0, 0};
     std::int32_t motion_x_ = 0;
 };

@@ -31,7 +31,8 @@ double text_to_number(std::string_view text) {
     while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) num += text[i++], ++mantissa_digits;
     if (i < text.size() && text[i] == '.') {
         num += text[i++];
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) num += text[i++], ++mantissa_digits;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            num += text[i++], ++mantissa_digits;
     }
     if (mantissa_digits == 0) return 0.0;
     // An exponent counts only when digits follow its letter (and sign); "3e" is just 3.

@@ -53,9 +53,9 @@ private:
     InputSink& sink_;
     const Screen& screen_;
     CostModel model_;
-    double t_ = 0;           // game time, seconds since start
+    double t_ = 0;  // game time, seconds since start
     double next_sync_ = kFrame;
-    double origin_ = 0;      // host monotonic time at game time 0
+    double origin_ = 0;  // host monotonic time at game time 0
     bool started_ = false;
     std::uint64_t frames_ = 0;
 };

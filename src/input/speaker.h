@@ -22,8 +22,8 @@ public:
 private:
     Pacer& pacer_;
     Host& host_;
-    double end_ = 0;          // end of the last queued tone
-    double last_start_ = 0;   // start of the last queued tone
+    double end_ = 0;         // end of the last queued tone
+    double last_start_ = 0;  // start of the last queued tone
 };
 
 }  // namespace zk

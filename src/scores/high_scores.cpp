@@ -17,7 +17,7 @@ struct DefaultEntry {
 };
 constexpr DefaultEntry kDefaults[4] = {{0, 0}, {40, 30}, {80, 70}, {20, 10}};  // by game 1..3
 
-constexpr int kListingRow = 12;    // rank r is listed on row kListingRow + r
+constexpr int kListingRow = 12;  // rank r is listed on row kListingRow + r
 constexpr int kNameColumn = 12;
 constexpr int kPointsColumn = 20;
 constexpr std::size_t kShownNameLength = kPointsColumn - kNameColumn;

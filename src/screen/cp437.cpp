@@ -151,8 +151,8 @@ constexpr Cp437Entry kUpperHalf[] = {
 int unicode_to_cp437(char32_t cp) {
     if (cp >= 0x20 && cp <= 0x7E) return static_cast<int>(cp);
     const auto* end = std::end(kUpperHalf);
-    const auto* it = std::lower_bound(std::begin(kUpperHalf), end, cp,
-                                      [](const Cp437Entry& e, char32_t c) { return e.cp < c; });
+    const auto* it =
+        std::lower_bound(std::begin(kUpperHalf), end, cp, [](const Cp437Entry& e, char32_t c) { return e.cp < c; });
     if (it != end && it->cp == cp) return it->code;
     return -1;
 }

@@ -12,32 +12,32 @@ namespace zk {
 const GlyphTable& glyph_table() {
     static const GlyphTable table = {
         "",
-        "BD1D5BU2R4BD2U5H1L2G1BU1",            // A
-        "D6R3E1U1H1L3BR3E1U1H1L3",             // B
-        "BD1D4F1R2E1BU4H1L2G1BU",              // C
-        "D6R3E1U4H1L3",                        // D
-        "D6R4BU3BL1L3BU3R4BL4",                // E
-        "D6BU3R3BL3U3R4BL4",                   // F
-        "BD1D4F1R3U3L1BU3BR1L3G1BU1",          // G
-        "D6BU3R4BD3U6BL4",                     // H
-        "BD6BR1R2BL1U6BR1L2BL1",               // I
-        "BD5F1R1E1U5BL3",                      // J
-        "D6BU3R1F3BU6G3L1BU3",                 // K
-        "D6R4BL4BU6",                          // L
-        "D6BR4U6G2H2",                         // M
-        "D6BR4U6BD4H4",                        // N
-        "BD1D4F1R2E1U4H1L2G1BU1",              // O
-        "D6BU3R3E1U1H1L3",                     // P
-        "BD1D4F1R1BR2H2BF1BG1E2U3H1L2G1BU1",   // Q
-        "D6BR4H3BL1R3E1U1H1L3",                // R
-        "BD6R3E1U1H1L2H1U1E1R3BL4",            // S
-        "BD6BR2U6BR2L4",                       // T
-        "D5F1R2E1U5BL4",                       // U
-        "D3F1D1F1E1U1E1U3BL4",                 // V
-        "D5F1E1U1BD1F1E1U5BL4",                // W
-        "BD6U1E4U1BD6U1H4U1",                  // X
-        "D2F2D2BU2E2U2BL4",                    // Y
-        "BD6BR4L4U1E4U1L4",                    // Z
+        "BD1D5BU2R4BD2U5H1L2G1BU1",           // A
+        "D6R3E1U1H1L3BR3E1U1H1L3",            // B
+        "BD1D4F1R2E1BU4H1L2G1BU",             // C
+        "D6R3E1U4H1L3",                       // D
+        "D6R4BU3BL1L3BU3R4BL4",               // E
+        "D6BU3R3BL3U3R4BL4",                  // F
+        "BD1D4F1R3U3L1BU3BR1L3G1BU1",         // G
+        "D6BU3R4BD3U6BL4",                    // H
+        "BD6BR1R2BL1U6BR1L2BL1",              // I
+        "BD5F1R1E1U5BL3",                     // J
+        "D6BU3R1F3BU6G3L1BU3",                // K
+        "D6R4BL4BU6",                         // L
+        "D6BR4U6G2H2",                        // M
+        "D6BR4U6BD4H4",                       // N
+        "BD1D4F1R2E1U4H1L2G1BU1",             // O
+        "D6BU3R3E1U1H1L3",                    // P
+        "BD1D4F1R1BR2H2BF1BG1E2U3H1L2G1BU1",  // Q
+        "D6BR4H3BL1R3E1U1H1L3",               // R
+        "BD6R3E1U1H1L2H1U1E1R3BL4",           // S
+        "BD6BR2U6BR2L4",                      // T
+        "D5F1R2E1U5BL4",                      // U
+        "D3F1D1F1E1U1E1U3BL4",                // V
+        "D5F1E1U1BD1F1E1U5BL4",               // W
+        "BD6U1E4U1BD6U1H4U1",                 // X
+        "D2F2D2BU2E2U2BL4",                   // Y
+        "BD6BR4L4U1E4U1L4",                   // Z
     };
     return table;
 }

@@ -58,9 +58,8 @@ std::string read_line(Screen& screen, const KeyReader& keys) {
                 const Echo e = echoes.back();
                 echoes.pop_back();
                 // The echo may have scrolled up since it was written; row 25 never scrolls.
-                const long long row = e.row == Screen::kTextRows
-                                          ? e.row
-                                          : e.row - static_cast<long long>(screen.scrolls() - e.scrolls);
+                const long long row =
+                    e.row == Screen::kTextRows ? e.row : e.row - static_cast<long long>(screen.scrolls() - e.scrolls);
                 if (row >= 1) {
                     screen.locate(static_cast<int>(row), e.col);
                     screen.put_char(' ');

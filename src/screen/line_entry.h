@@ -18,7 +18,7 @@ constexpr std::size_t kMaxEntryLength = 255;
 
 // Result of parsing one entered line as a single text field.
 struct ParsedField {
-    bool ok = false;      // false: "Redo from start"
+    bool ok = false;  // false: "Redo from start"
     std::string field;
 };
 ParsedField parse_entry_field(std::string_view entry);

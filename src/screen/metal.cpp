@@ -11,8 +11,10 @@ constexpr int kMetalLow = 16, kMetalHigh = 30, kMetalSteps = 15;
 constexpr int kStrokeLow = 21, kStrokeHigh = 25, kStrokeSteps = 5;
 
 void band_line(Screen& s, Axis axis, int at, int a, int b, int shade) {
-    if (axis == Axis::horizontal) s.draw_line(a, at, b, at, shade);
-    else s.draw_line(at, a, at, b, shade);
+    if (axis == Axis::horizontal)
+        s.draw_line(a, at, b, at, shade);
+    else
+        s.draw_line(at, a, at, b, shade);
 }
 
 }  // namespace
@@ -101,8 +103,10 @@ void draw_metal_donut(Screen& s, int cx, int cy, int inner_r) {
 // two greys goes to the even one.
 void draw_small_donut(Screen& s, int cx, int cy) {
     int radius = 16;
-    for (float v = 16.0f; v <= 30.0f; v += 1.5f) s.draw_circle(cx, cy, static_cast<float>(radius++), static_cast<int>(round_half_even(v)));
-    for (float v = 16.0f; v <= 30.0f; v += 1.5f) s.draw_circle(cx, cy, static_cast<float>(radius++), static_cast<int>(round_half_even(46.0f - v)));
+    for (float v = 16.0f; v <= 30.0f; v += 1.5f)
+        s.draw_circle(cx, cy, static_cast<float>(radius++), static_cast<int>(round_half_even(v)));
+    for (float v = 16.0f; v <= 30.0f; v += 1.5f)
+        s.draw_circle(cx, cy, static_cast<float>(radius++), static_cast<int>(round_half_even(46.0f - v)));
 }
 
 }  // namespace zk

@@ -25,10 +25,14 @@ enum : int { kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
 
 int outcode(long long x, long long y) {
     int c = 0;
-    if (x < kXMin) c |= kLeft;
-    else if (x > kXMax) c |= kRight;
-    if (y < kYMin) c |= kTop;
-    else if (y > kYMax) c |= kBottom;
+    if (x < kXMin)
+        c |= kLeft;
+    else if (x > kXMax)
+        c |= kRight;
+    if (y < kYMin)
+        c |= kTop;
+    else if (y > kYMax)
+        c |= kBottom;
     return c;
 }
 
@@ -266,7 +270,8 @@ void Screen::draw_circle(int cx, int cy, float radius, int colour) {
 void Screen::capture_sprite(int x1, int y1, int x2, int y2, SpriteImage& image) {
     require_graphics();
     const int left = std::min(x1, x2), top = std::min(y1, y2);
-    const long long w = std::abs(static_cast<long long>(x2) - x1) + 1, h = std::abs(static_cast<long long>(y2) - y1) + 1;
+    const long long w = std::abs(static_cast<long long>(x2) - x1) + 1,
+                    h = std::abs(static_cast<long long>(y2) - y1) + 1;
     if (w * 8 > 0xFFFF || h > 0xFFFF || static_cast<unsigned long long>(4 + w * h) > image.capacity()) illegal_call();
     auto& b = image.bytes();
     b[0] = static_cast<std::uint8_t>((w * 8) & 0xFF);
@@ -297,9 +302,15 @@ void Screen::put_sprite(int x, int y, const SpriteImage& image, int mode) {
         switch (mode) {
             case put_copy: std::memcpy(dst, src, static_cast<std::size_t>(w)); break;
             case put_xor: xor_row(dst, src, w); break;
-            case put_or: for (int i = 0; i < w; ++i) dst[i] |= src[i]; break;
-            case put_and: for (int i = 0; i < w; ++i) dst[i] &= src[i]; break;
-            case put_preset: for (int i = 0; i < w; ++i) dst[i] = static_cast<std::uint8_t>(~src[i]); break;
+            case put_or:
+                for (int i = 0; i < w; ++i) dst[i] |= src[i];
+                break;
+            case put_and:
+                for (int i = 0; i < w; ++i) dst[i] &= src[i];
+                break;
+            case put_preset:
+                for (int i = 0; i < w; ++i) dst[i] = static_cast<std::uint8_t>(~src[i]);
+                break;
         }
         src += w;
     }
@@ -314,7 +325,8 @@ void Screen::put_sprite(float x, float y, const SpriteImage& image, int mode) {
 // --- text --------------------------------------------------------------------------------------
 
 void Screen::blank_text_screen() {
-    const std::uint8_t attr = static_cast<std::uint8_t>(text_background_ * 16 + (text_colour_ & 15) + (text_colour_ >= 16 ? 128 : 0));
+    const std::uint8_t attr =
+        static_cast<std::uint8_t>(text_background_ * 16 + (text_colour_ & 15) + (text_colour_ >= 16 ? 128 : 0));
     for (std::size_t i = 0; i < cells_.size(); i += 2) cells_[i] = ' ', cells_[i + 1] = attr;
 }
 
@@ -366,7 +378,8 @@ void Screen::scroll_window() {
     } else {
         const std::size_t row_bytes = kMaxTextCols * 2;
         std::memmove(&cells_[0], &cells_[row_bytes], row_bytes * 23);
-        const std::uint8_t attr = static_cast<std::uint8_t>(text_background_ * 16 + (text_colour_ & 15) + (text_colour_ >= 16 ? 128 : 0));
+        const std::uint8_t attr =
+            static_cast<std::uint8_t>(text_background_ * 16 + (text_colour_ & 15) + (text_colour_ >= 16 ? 128 : 0));
         for (std::size_t i = row_bytes * 23; i < row_bytes * 24; i += 2) cells_[i] = ' ', cells_[i + 1] = attr;
         changed(Op::fill, 24 * text_width_);
     }
@@ -375,8 +388,10 @@ void Screen::scroll_window() {
 void Screen::new_line() {
     text_col_ = 1;
     if (text_row_ == 25) text_row_ = 24;
-    if (text_row_ == 24) scroll_window();
-    else ++text_row_;
+    if (text_row_ == 24)
+        scroll_window();
+    else
+        ++text_row_;
 }
 
 void Screen::put_cell(std::uint8_t ch) {
@@ -391,7 +406,8 @@ void Screen::put_cell(std::uint8_t ch) {
     } else {
         const std::size_t i = ((text_row_ - 1) * kMaxTextCols + (text_col_ - 1)) * 2;
         cells_[i] = ch;
-        cells_[i + 1] = static_cast<std::uint8_t>(text_background_ * 16 + (text_colour_ & 15) + (text_colour_ >= 16 ? 128 : 0));
+        cells_[i + 1] =
+            static_cast<std::uint8_t>(text_background_ * 16 + (text_colour_ & 15) + (text_colour_ >= 16 ? 128 : 0));
     }
     changed(Op::character, 1);
 }

@@ -49,9 +49,9 @@ public:
     void put_sprite(float x, float y, const SpriteImage& image, int mode);  // rounds halves to even
 
     // --- text (Screen cursor)
-    void locate(int row, int col);      // both 1-based
-    void locate_col(int col);           // row kept
-    void set_text_colour(int colour);   // graphics mode (also sets default_colour)
+    void locate(int row, int col);                     // both 1-based
+    void locate_col(int col);                          // row kept
+    void set_text_colour(int colour);                  // graphics mode (also sets default_colour)
     void set_text_colour(int colour, int background);  // text mode only
     void print_text(std::string_view text, bool end_line);
     void print_number(int value, bool end_line);
@@ -110,7 +110,10 @@ private:
     void put_cell(std::uint8_t ch);
     void scroll_window();
     void blank_text_screen();
-    void home_cursor() { text_row_ = 1; text_col_ = 1; }
+    void home_cursor() {
+        text_row_ = 1;
+        text_col_ = 1;
+    }
 
     NullMeter null_meter_;
     CostMeter* meter_;

@@ -26,10 +26,26 @@ public:
                 case 'D': move(0, count()); break;
                 case 'L': move(-count(), 0); break;
                 case 'R': move(count(), 0); break;
-                case 'E': { const long long n = count(); move(n, -n); break; }
-                case 'F': { const long long n = count(); move(n, n); break; }
-                case 'G': { const long long n = count(); move(-n, n); break; }
-                case 'H': { const long long n = count(); move(-n, -n); break; }
+                case 'E': {
+                    const long long n = count();
+                    move(n, -n);
+                    break;
+                }
+                case 'F': {
+                    const long long n = count();
+                    move(n, n);
+                    break;
+                }
+                case 'G': {
+                    const long long n = count();
+                    move(-n, n);
+                    break;
+                }
+                case 'H': {
+                    const long long n = count();
+                    move(-n, -n);
+                    break;
+                }
                 case 'M': move_m(); break;
                 case 'B': s_.turtle_flags |= kTurtleBlank; break;
                 case 'N': s_.turtle_flags |= kTurtleNoMove; break;
@@ -71,9 +87,12 @@ private:
         for (;;) {
             skip_blanks();
             if (at_end()) illegal_call();
-            if (peek() == '+') ++i_;
-            else if (peek() == '-') sign = -sign, ++i_;
-            else break;
+            if (peek() == '+')
+                ++i_;
+            else if (peek() == '-')
+                sign = -sign, ++i_;
+            else
+                break;
         }
         long long value = 0;
         if (peek() == '=') {
@@ -123,7 +142,8 @@ private:
         tx = std::clamp(tx, -kPenLimit, kPenLimit);
         ty = std::clamp(ty, -kPenLimit, kPenLimit);
         const int px = s_.pen_x, py = s_.pen_y;
-        if (!(s_.turtle_flags & kTurtleBlank)) s_.draw_line(px, py, static_cast<int>(tx), static_cast<int>(ty), s_.draw_colour);
+        if (!(s_.turtle_flags & kTurtleBlank))
+            s_.draw_line(px, py, static_cast<int>(tx), static_cast<int>(ty), s_.draw_colour);
         if (s_.turtle_flags & kTurtleNoMove) {
             s_.pen_x = px, s_.pen_y = py;
         } else {

@@ -25,8 +25,7 @@ void print_lines(Screen& s, std::initializer_list<const char*> lines, bool end_l
 
 }  // namespace
 
-bool run_end_of_game(Machine& m, Sprites& sprites, HighScoreTable& t, const PlayerSetup& setup,
-                     const PlayState& play) {
+bool run_end_of_game(Machine& m, Sprites& sprites, HighScoreTable& t, const PlayerSetup& setup, const PlayState& play) {
     show_end_screen(m, sprites, play.score);
     show_points_screen(m, sprites, t, setup.game_number, play.score, setup.player_name);
     return ask_play_again(m);

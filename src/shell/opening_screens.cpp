@@ -115,16 +115,11 @@ struct TextLine {
 };
 
 const TextLine kIntroduction[] = {
-    {25, "   This exciting software consists of"},
-    {26, "   three different action games. Each"},
-    {27, "   involves mouse movement of a metal"},
-    {28, "   ball, a metal donut and/or a metal"},
-    {29, "   funnel. The 256-color VGA graphics"},
-    {30, "   need a fast CPU. The games rely on"},
-    {29, "   quick reflexes, but the underlying"},
-    {28, "   goal is to create sensory pleasure"},
-    {27, "   through a cold metallic aura. Exit"},
-    {26, "   any game by pressing ESC. The high"},
+    {25, "   This exciting software consists of"}, {26, "   three different action games. Each"},
+    {27, "   involves mouse movement of a metal"}, {28, "   ball, a metal donut and/or a metal"},
+    {29, "   funnel. The 256-color VGA graphics"}, {30, "   need a fast CPU. The games rely on"},
+    {29, "   quick reflexes, but the underlying"}, {28, "   goal is to create sensory pleasure"},
+    {27, "   through a cold metallic aura. Exit"}, {26, "   any game by pressing ESC. The high"},
     {25, "   score screen highlights successes."},
 };
 

@@ -22,8 +22,7 @@ int start_program(Machine& m) {
     m.seed_random(m.clock_seconds());    // once: a replay continues the same sequence
 
     Program p(m);
-    while (run_play_through(p)) {
-    }
+    while (run_play_through(p)) {}
     show_closing_notice(m);
     return 0;
 }
@@ -69,8 +68,10 @@ void run_main_loop(Program& p) {
         game2_run(c);  // keeps its own clock and keys, and ends the game itself
     } else {
         for (;;) {
-            if (p.setup.game_number == 1) game1_step(c);
-            else if (p.setup.game_number == 3) game3_step(c);
+            if (p.setup.game_number == 1)
+                game1_step(c);
+            else if (p.setup.game_number == 3)
+                game3_step(c);
             p.play.time_left = round_int(kBudgetSeconds - (p.m.play_clock() - p.play.start_time));
             const std::string k = p.m.poll_key();
             if (k.size() == 1 && k[0] == kEsc) break;

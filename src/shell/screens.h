@@ -16,8 +16,7 @@ void show_instructions_screen(Machine& m, Sprites& sprites, const PlayerSetup& s
 void run_bounce_demo(Machine& m, Sprites& sprites, const PlayerSetup& setup);
 
 // End of game.
-bool run_end_of_game(Machine& m, Sprites& sprites, HighScoreTable& t, const PlayerSetup& setup,
-                     const PlayState& play);
+bool run_end_of_game(Machine& m, Sprites& sprites, HighScoreTable& t, const PlayerSetup& setup, const PlayState& play);
 void show_end_screen(Machine& m, Sprites& sprites, std::int16_t score);
 bool ask_play_again(Machine& m);
 void show_closing_notice(Machine& m);  // returns after its key; the caller then ends the program

@@ -89,7 +89,7 @@ TEST(Game1Drop, CaughtAndSwallowedBallsGlideToTheMiddle) {
         game1_drop(r.c);
         EXPECT_EQ(r.play.ball_x, 146);
         EXPECT_TRUE(shows(r.m.screen, r.sprites.funnel_opens_up, 130, 130));  // flashed, not spoiled
-        EXPECT_TRUE(blank(r.m.screen, 111, 1, 143, 89));                       // the eraser took the ball
+        EXPECT_TRUE(blank(r.m.screen, 111, 1, 143, 89));                      // the eraser took the ball
     }
     {
         PlayRig r;  // drift (100 - 80 + 30) / 68 rounds to one pixel a row over 69 rows

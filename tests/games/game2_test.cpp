@@ -52,9 +52,7 @@ TEST(Game2Run, AnyKeyOrTheTimeEndsIt) {
 }
 
 TEST(Game2Run, RightButtonPressesTurnTheArrows) {
-    const struct {
-        int presses, send_dir;
-    } cases[] = {{1, 1}, {2, 0}, {3, 1}};
+    const struct { int presses, send_dir; } cases[] = {{1, 1}, {2, 0}, {3, 1}};
     for (const auto& k : cases) {
         std::string script;
         for (int i = 0; i < k.presses; ++i) script += "press right\nrelease right\n";
@@ -105,14 +103,21 @@ TEST(Game2Flight, CatchWindowFacingAndScore) {
             p.ball_x = k.send_dir == 0 ? 211 : 79;
             p.score = 0;
             // The other funnel in its window with the other facing, to show it plays no part.
-            if (k.send_dir == 0) p.right_funnel_y = static_cast<std::int16_t>(k.funnel_y), p.right_funnel_facing = static_cast<std::int16_t>(k.facing), p.left_funnel_y = 60, p.left_funnel_facing = static_cast<std::int16_t>(1 - k.facing);
-            else p.left_funnel_y = static_cast<std::int16_t>(k.funnel_y), p.left_funnel_facing = static_cast<std::int16_t>(k.facing), p.right_funnel_y = 60, p.right_funnel_facing = static_cast<std::int16_t>(1 - k.facing);
+            if (k.send_dir == 0)
+                p.right_funnel_y = static_cast<std::int16_t>(k.funnel_y),
+                p.right_funnel_facing = static_cast<std::int16_t>(k.facing), p.left_funnel_y = 60,
+                p.left_funnel_facing = static_cast<std::int16_t>(1 - k.facing);
+            else
+                p.left_funnel_y = static_cast<std::int16_t>(k.funnel_y),
+                p.left_funnel_facing = static_cast<std::int16_t>(k.facing), p.right_funnel_y = 60,
+                p.right_funnel_facing = static_cast<std::int16_t>(1 - k.facing);
             const int fx = k.send_dir == 0 ? 245 : 3;
             if (k.score_change != 0) r.m.screen.put_sprite(fx, k.funnel_y, r.sprites.funnel_opens_left, put_copy);
             const auto before = snapshot(r.m.screen);
             const std::size_t tones = r.host.tones().size();
             game2_flight(r.c);
-            const std::string what = std::to_string(k.send_dir) + " " + std::to_string(k.funnel_y) + " " + std::to_string(k.facing);
+            const std::string what =
+                std::to_string(k.send_dir) + " " + std::to_string(k.funnel_y) + " " + std::to_string(k.facing);
             EXPECT_EQ(p.score, k.score_change) << what;
             EXPECT_EQ(p.ball_x, k.end_x) << what;
             const auto heard = tones_since(r.host, tones);

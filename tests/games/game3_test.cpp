@@ -91,7 +91,7 @@ TEST(Game3Passage, GlidesThroughTheDonuts) {
         r.play.lower_donut_x = 0, r.play.upper_donut_x = 150, r.play.funnel_x = 150, r.play.mouse.m1 = 1;
         game3_launch(r.c);
         EXPECT_EQ(r.play.rise_end_y, 60);
-        EXPECT_EQ(r.play.ball_x, 165);  // a drift of 0.3 rounds away at every step
+        EXPECT_EQ(r.play.ball_x, 165);                   // a drift of 0.3 rounds away at every step
         EXPECT_TRUE(blank(r.m.screen, 0, 0, 319, 129));  // the eraser took the risen ball
     }
 }
@@ -104,14 +104,15 @@ TEST(Game3Step, DonutsMoveOppositeAndBounce) {
         {124, 1, 3, 124, 1, 5, 127, 1, 119, 1},    // the first pass: lower right, upper left
         {230, 1, 7, 4, 1, 7, 223, -1, 11, -1},     // both bounce
         {100, 1, 0, 100, -1, 0, 100, 1, 100, -1},  // speed 0 stays
-        {3, -1, 5, 232, -1, 4, 8, 1, 228, 1},
-        {234, 1, 0, 0, 1, 0, 234, 1, 0, 1},
+        {3, -1, 5, 232, -1, 4, 8, 1, 228, 1},     {234, 1, 0, 0, 1, 0, 234, 1, 0, 1},
     };
     for (const auto& k : cases) {
         Game3Rig r;
         PlayState& p = r.play;
-        p.lower_donut_x = static_cast<std::int16_t>(k.lower_x), p.lower_donut_dir = static_cast<std::int16_t>(k.lower_dir);
-        p.upper_donut_x = static_cast<std::int16_t>(k.upper_x), p.upper_donut_dir = static_cast<std::int16_t>(k.upper_dir);
+        p.lower_donut_x = static_cast<std::int16_t>(k.lower_x),
+        p.lower_donut_dir = static_cast<std::int16_t>(k.lower_dir);
+        p.upper_donut_x = static_cast<std::int16_t>(k.upper_x),
+        p.upper_donut_dir = static_cast<std::int16_t>(k.upper_dir);
         force_speeds(r.m, {k.lower_speed, k.upper_speed});
         game3_step(r.c);
         EXPECT_EQ(p.lower_donut_x, k.lower_to) << k.lower_x;

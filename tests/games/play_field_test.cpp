@@ -15,8 +15,8 @@ TEST(StatusLine, ScoreAndTimeFitTheirColumns) {
         int score;
         const char* shown;  // columns 35 to 40
     } scores[] = {
-        {0, "  0   "},      {-1, " -1   "},     {10, "  10  "},     {999, "  999 "},  {-999, " -999 "},
-        {1000, "  1000"},   {-1000, " -1000"},  {9999, "  9999"},   {32767, "  9999"}, {-32768, " -9999"},
+        {0, "  0   "},    {-1, " -1   "},    {10, "  10  "},   {999, "  999 "},   {-999, " -999 "},
+        {1000, "  1000"}, {-1000, " -1000"}, {9999, "  9999"}, {32767, "  9999"}, {-32768, " -9999"},
     };
     for (const auto& c : scores) {
         r.m.screen.clear_screen();
@@ -59,7 +59,8 @@ TEST(SetUp, InitialValuesAndFirstPictures) {
         EXPECT_EQ(p.pass_count, 0);
         EXPECT_EQ(p.ball_x, 1);
         EXPECT_EQ(p.donut_x, 5);
-        for (auto dir : {p.donut_dir, p.left_funnel_dir, p.lower_donut_dir, p.ball_dir, p.right_funnel_dir, p.upper_donut_dir})
+        for (auto dir :
+             {p.donut_dir, p.left_funnel_dir, p.lower_donut_dir, p.ball_dir, p.right_funnel_dir, p.upper_donut_dir})
             EXPECT_EQ(dir, 1);
         EXPECT_LE(p.start_time, before + 0.001);  // the budget's clock, in whole timer ticks
         EXPECT_GT(p.start_time, before - 0.06);
@@ -84,8 +85,8 @@ TEST(SetUp, InitialValuesAndFirstPictures) {
                     for (int x = 0; x < 85; ++x) same &= image->at(x, y) == expected.pixel(118 + x, 60 + y);
                 EXPECT_TRUE(same);
             }
-            EXPECT_EQ(r.sprites.donut_upper.at(42, 30), 0);  // the hole
-            EXPECT_EQ(r.sprites.donut_upper.at(42 + 16, 30), 16);                   // the inner ring
+            EXPECT_EQ(r.sprites.donut_upper.at(42, 30), 0);        // the hole
+            EXPECT_EQ(r.sprites.donut_upper.at(42 + 16, 30), 16);  // the inner ring
         }
     }
 }
@@ -95,7 +96,7 @@ TEST(SteerFunnel, FourPixelsTowardsTheMotionWithinTheEdges) {
         int from, motion, to;
         bool drawn;
     } cases[] = {
-        {130, 100, 134, true}, {130, -1, 126, true}, {0, -5, 0, true}, {2, -5, 0, true},
+        {130, 100, 134, true}, {130, -1, 126, true}, {0, -5, 0, true},     {2, -5, 0, true},
         {256, 1, 256, true},   {254, 9, 256, true},  {130, 0, 130, false},
     };
     for (const auto& k : cases) {
@@ -130,7 +131,7 @@ TEST(FlashBallStep, RoundsNudgesAndLeavesTheScreenAlone) {
         float drift;
         int to;
     } cases[] = {
-        {1, -1.0f, 1},   {0, 0.0f, 1},      {280, 1.0f, 280}, {281, 0.0f, 280}, {100, 0.4f, 100},
+        {1, -1.0f, 1},     {0, 0.0f, 1},     {280, 1.0f, 280}, {281, 0.0f, 280}, {100, 0.4f, 100},
         {100, -0.4f, 100}, {100, 0.5f, 100}, {101, 0.5f, 102}, {50, 1.6f, 52},   {50, -1.6f, 48},
     };
     PlayRig r;

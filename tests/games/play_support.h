@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/screen_probe.h"
 #include "games/play_state.h"
 #include "host/headless/headless_host.h"
 #include "input/machine.h"
@@ -15,7 +16,6 @@
 #include "scores/high_scores.h"
 #include "screen/fonts.h"
 #include "shell/screens.h"
-#include "../support/screen_probe.h"
 
 namespace zk::testing {
 
@@ -52,7 +52,8 @@ struct Tone {
 
 inline std::vector<Tone> tones_since(const HeadlessHost& host, std::size_t from) {
     std::vector<Tone> out;
-    for (std::size_t i = from; i < host.tones().size(); ++i) out.push_back({host.tones()[i].requested_hz, host.tones()[i].ticks});
+    for (std::size_t i = from; i < host.tones().size(); ++i)
+        out.push_back({host.tones()[i].requested_hz, host.tones()[i].ticks});
     return out;
 }
 

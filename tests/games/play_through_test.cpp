@@ -93,7 +93,8 @@ std::vector<std::string> expected_listing(int game, int score, const std::string
     HighScoreTable t;
     fill_default_scores(t);
     enter_score(t, game, static_cast<std::int16_t>(score), name);
-    return {listed(t.names[1], t.points[1][game]), listed(t.names[2], t.points[2][game]), listed(t.names[3], t.points[3][game])};
+    return {listed(t.names[1], t.points[1][game]), listed(t.names[2], t.points[2][game]),
+            listed(t.names[3], t.points[3][game])};
 }
 
 bool is_end_screen(const std::string& dump) {
@@ -150,9 +151,7 @@ TEST_P(Played, WhatThePlayerSeesAndHears) {
     // The game ended by itself at the time-out, or at once on the key.
     const std::string end = r.dump("end.bin");
     EXPECT_TRUE(is_end_screen(end));
-    if (k.ending != Ending::time_out) {
-        EXPECT_GT(time_left, 30) << "the key, not the clock, ended it";
-    }
+    if (k.ending != Ending::time_out) { EXPECT_GT(time_left, 30) << "the key, not the clock, ended it"; }
 
     // After the game: the final score ranked against the standing entries.
     EXPECT_EQ(listing(r.dump("points_after.bin")), expected_listing(k.game, score, k.name));

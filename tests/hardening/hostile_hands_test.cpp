@@ -32,17 +32,21 @@ TEST(HostileHands, KeysHeldThroughEveryScreenAndAWildMouse) {
         int funnel_x;   // where the funnel ends up, kNone when not fixed
     } cases[] = {
         {"x held, the mouse still", "x", 99, 1, 0, false, Buttons::none, 1, true, 130},
-        {"x held, a million right a frame, both buttons held", "x", 99, 3, kHuge, false, Buttons::both_held, 1, true, 256},
-        {"Up held, a million left a frame, rapid clicks", keys::extended(72), 99, 1, -kHuge, false, Buttons::rapid_clicks, 1, true, 0},
+        {"x held, a million right a frame, both buttons held", "x", 99, 3, kHuge, false, Buttons::both_held, 1, true,
+         256},
+        {"Up held, a million left a frame, rapid clicks", keys::extended(72), 99, 1, -kHuge, false,
+         Buttons::rapid_clicks, 1, true, 0},
         {"a code page 437 letter held, the mouse swinging a million each way", "\x82", 99, 3, kHuge, true,
          Buttons::rapid_clicks, 1, true, kNone},
-        {"Backspace held, the most negative motion, left held", "\b", 99, 1, INT_MIN, false, Buttons::left_held, 1, true, 0},
+        {"Backspace held, the most negative motion, left held", "\b", 99, 1, INT_MIN, false, Buttons::left_held, 1,
+         true, 0},
         {"y held through two rounds, a million right, rapid clicks", "y", 2, 3, kHuge, false, Buttons::rapid_clicks, 3,
          true, 256},
         {"Esc held", "\x1b", 99, 1, 0, false, Buttons::none, 1, false, kNone},
         {"Esc held, the mouse swinging, left held", "\x1b", 99, 3, kHuge, true, Buttons::left_held, 1, false, kNone},
         {"Enter held", "\r", 99, 2, 0, false, Buttons::none, 1, false, kNone},
-        {"Space held, the largest motion, both buttons held", " ", 99, 2, INT_MAX, false, Buttons::both_held, 1, false, kNone},
+        {"Space held, the largest motion, both buttons held", " ", 99, 2, INT_MAX, false, Buttons::both_held, 1, false,
+         kNone},
         {"Tab held, rapid clicks", "\t", 99, 2, -kHuge, false, Buttons::rapid_clicks, 1, false, kNone},
         {"F10 held", keys::extended(68), 99, 2, 0, false, Buttons::left_held, 1, false, kNone},
     };
@@ -84,9 +88,7 @@ TEST(HostileHands, KeysHeldThroughEveryScreenAndAWildMouse) {
         }
         EXPECT_EQ(rounds, c.rounds) << c.what;
         EXPECT_FALSE(r.m.screen.graphics()) << c.what << ": the closing notice is on the text screen";
-        if (c.funnel_x != kNone) {
-            EXPECT_EQ(r.p.play.funnel_x, c.funnel_x) << c.what;
-        }
+        if (c.funnel_x != kNone) { EXPECT_EQ(r.p.play.funnel_x, c.funnel_x) << c.what; }
         EXPECT_GE(r.p.play.funnel_x, 0) << c.what;
         EXPECT_LE(r.p.play.funnel_x, 256) << c.what;
     }

@@ -49,14 +49,14 @@ public:
     Machine* m = nullptr;
 
     // --- what the player does
-    Keys panel_keys;               // typed at the first wait of the control panel
+    Keys panel_keys;                  // typed at the first wait of the control panel
     std::string fallback_game = "1";  // answers of a panel that asks again
-    Keys game_keys;                // typed as each game begins
-    std::string wait_key = " ";    // at every other wait, and to end the demo
-    std::string held;              // a key held down from the start (empty: none)
-    int hold_for_games = 1 << 30;  // released as game number this + 1 begins
-    int motion = 0;                // mouse motion every frame
-    bool alternate = false;        // the motion changes sign every frame
+    Keys game_keys;                   // typed as each game begins
+    std::string wait_key = " ";       // at every other wait, and to end the demo
+    std::string held;                 // a key held down from the start (empty: none)
+    int hold_for_games = 1 << 30;     // released as game number this + 1 begins
+    int motion = 0;                   // mouse motion every frame
+    bool alternate = false;           // the motion changes sign every frame
     Buttons buttons = Buttons::none;
 
     // --- what it saw
@@ -121,7 +121,9 @@ public:
 
     // A copy of a points screen as the pixel source of row_text.
     static PixelAt pixels_of_copy(const std::vector<std::uint8_t>& copy) {
-        return [&copy](int x, int y) { return copy[static_cast<std::size_t>(y) * Screen::kWidth + static_cast<std::size_t>(x)]; };
+        return [&copy](int x, int y) {
+            return copy[static_cast<std::size_t>(y) * Screen::kWidth + static_cast<std::size_t>(x)];
+        };
     }
 
     static constexpr double kLimitSeconds = 3600;
@@ -132,11 +134,16 @@ private:
         if (panel_waits > 50) throw QuitRequested();  // the panel never let go
         Keys k;
         const int row = m->screen.text_row(), col = m->screen.text_col();
-        if (panel_waits == 1 && !panel_keys.empty()) k = panel_keys;
-        else if (row == 20 && col == 16) k = text_keys("Al\ry\r" + fallback_game + "\r");
-        else if (row == 20 && col == 37) k = text_keys("y\r" + fallback_game + "\r");
-        else if (row == 21 && col == 27) k = text_keys(fallback_game + "\r");
-        else k = text_keys("\r");  // part of an entry typed by a held key: finish it
+        if (panel_waits == 1 && !panel_keys.empty())
+            k = panel_keys;
+        else if (row == 20 && col == 16)
+            k = text_keys("Al\ry\r" + fallback_game + "\r");
+        else if (row == 20 && col == 37)
+            k = text_keys("y\r" + fallback_game + "\r");
+        else if (row == 21 && col == 27)
+            k = text_keys(fallback_game + "\r");
+        else
+            k = text_keys("\r");  // part of an entry typed by a held key: finish it
         for (const auto& key : k) typed_.push_back(key);
     }
 
@@ -231,7 +238,8 @@ inline void expect_listing(const std::vector<std::uint8_t>& copy, int game, cons
         const Ranked& w = want[rank - 1];
         EXPECT_TRUE(cells_show(at, 12 + rank, 12, 19, w.name.substr(0, 8))) << what << ", rank " << rank;
         const std::string points = (w.points < 10 ? " " : "") + number_text(w.points) + "Points";
-        EXPECT_EQ(row_text(at, 12 + rank, 20, 19 + static_cast<int>(points.size())), points) << what << ", rank " << rank;
+        EXPECT_EQ(row_text(at, 12 + rank, 20, 19 + static_cast<int>(points.size())), points)
+            << what << ", rank " << rank;
     }
     EXPECT_EQ(row_text(at, 16, 12, 30), std::string(19, ' ')) << what << ": nothing spills onto row 16";
 }

@@ -15,7 +15,7 @@ TEST(HostileScore, BeyondTheStatusLineTheFieldStaysAndTheTableKeepsTheEntries) {
     const struct {
         int game, start;
     } cases[] = {
-        {1, 9999}, {1, -9999}, {2, 9999}, {2, -9999}, {3, 9999}, {3, -9999},
+        {1, 9999}, {1, -9999}, {2, 9999}, {2, -9999}, {3, 9999},   {3, -9999},
         {1, 999},  {2, -999},  {3, 1000}, {2, 32000}, {3, -32000},
     };
     for (const auto& c : cases) {

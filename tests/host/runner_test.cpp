@@ -28,17 +28,9 @@ TEST(Script, BadLinesNameTheirLine) {
         const char* script;
         int line;
     } cases[] = {
-        {"wait\nfly away\n", 2},
-        {"# c\n\nrun\n", 3},
-        {"run soon\n", 1},
-        {"key Hyper\n", 1},
-        {"wait\ntime 10:00:00.00\n", 2},
-        {"time 25:00:00.00\n", 1},
-        {"press thumb\n", 1},
-        {"mouse 1.5\n", 1},
-        {"snap /tmp/x.png\n", 1},
-        {"dump ../x\n", 1},
-        {"quit now\n", 1},
+        {"wait\nfly away\n", 2},         {"# c\n\nrun\n", 3},       {"run soon\n", 1},    {"key Hyper\n", 1},
+        {"wait\ntime 10:00:00.00\n", 2}, {"time 25:00:00.00\n", 1}, {"press thumb\n", 1}, {"mouse 1.5\n", 1},
+        {"snap /tmp/x.png\n", 1},        {"dump ../x\n", 1},        {"quit now\n", 1},
     };
     for (const auto& c : cases) {
         const RunResult r = run(c.script);

@@ -65,7 +65,7 @@ TEST(Clock, TimeOfDayFormulaAndTicks) {
     Machine m(host);
     const float a = m.clock_seconds();
     EXPECT_NEAR(a, 36000.0f, 0.06f);  // read in whole timer ticks
-    m.busy_wait(20000);  // 10 ms: less than a tick
+    m.busy_wait(20000);               // 10 ms: less than a tick
     EXPECT_EQ(m.clock_seconds(), a);
     m.busy_wait(200000);  // 100 ms
     EXPECT_GT(m.clock_seconds(), a);

@@ -13,8 +13,8 @@ TEST(Numbers, RoundHalvesToEvenWithRangeCheck) {
     const struct {
         double x;
         int r;
-    } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-2.5, -2}, {-0.5, 0}, {6.5, 6}, {6.51, 7}, {-1.2, -1},
-                 {32767.4, 32767}, {-32768.4, -32768}};
+    } cases[] = {{0.5, 0}, {1.5, 2},  {2.5, 2},   {-2.5, -2},       {-0.5, 0},
+                 {6.5, 6}, {6.51, 7}, {-1.2, -1}, {32767.4, 32767}, {-32768.4, -32768}};
     for (const auto& c : cases) EXPECT_EQ(round_int(c.x), c.r) << c.x;
     EXPECT_THROW(round_int(32767.5), IllegalFunctionCall);  // rounds to 32768
     EXPECT_THROW(round_int(-32768.6), IllegalFunctionCall);
@@ -33,9 +33,9 @@ TEST(Numbers, TextToNumber) {
     const struct {
         const char* text;
         double v;
-    } cases[] = {{"2", 2},       {"2.6", 2.6},   {" 2.5", 2.5}, {"3abc", 3},  {"abc", 0},  {"", 0},
-                 {"-0.4", -0.4}, {"1e9", 1e9},   {"1e", 1},     {"+3", 3},    {".5", 0.5}, {"-", 0},
-                 {"1.5E+1", 15}, {"2d1", 20},    {"\t3", 3},    {"1,2", 1}};
+    } cases[] = {{"2", 2},       {"2.6", 2.6}, {" 2.5", 2.5}, {"3abc", 3}, {"abc", 0},  {"", 0},
+                 {"-0.4", -0.4}, {"1e9", 1e9}, {"1e", 1},     {"+3", 3},   {".5", 0.5}, {"-", 0},
+                 {"1.5E+1", 15}, {"2d1", 20},  {"\t3", 3},    {"1,2", 1}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(text_to_number(c.text), c.v) << c.text;
     EXPECT_TRUE(std::isinf(text_to_number("1e999")));
 }

@@ -23,12 +23,9 @@ TEST(HighScores, DefaultsAndTheNewcomerWinsTies) {
         int game, score;
         std::vector<Row> after;
     } cases[] = {
-        {1, 0, {{"Clinky", 40}, {"Clanky", 30}, {"Ada", 0}}},
-        {1, 40, {{"Ada", 40}, {"Clinky", 40}, {"Clanky", 30}}},
-        {1, 39, {{"Clinky", 40}, {"Ada", 39}, {"Clanky", 30}}},
-        {2, 81, {{"Ada", 81}, {"Clinky", 80}, {"Clanky", 70}}},
-        {2, 69, {{"Clinky", 80}, {"Clanky", 70}, {"Ada", 69}}},
-        {3, 10, {{"Clinky", 20}, {"Ada", 10}, {"Clanky", 10}}},
+        {1, 0, {{"Clinky", 40}, {"Clanky", 30}, {"Ada", 0}}},   {1, 40, {{"Ada", 40}, {"Clinky", 40}, {"Clanky", 30}}},
+        {1, 39, {{"Clinky", 40}, {"Ada", 39}, {"Clanky", 30}}}, {2, 81, {{"Ada", 81}, {"Clinky", 80}, {"Clanky", 70}}},
+        {2, 69, {{"Clinky", 80}, {"Clanky", 70}, {"Ada", 69}}}, {3, 10, {{"Clinky", 20}, {"Ada", 10}, {"Clanky", 10}}},
         {3, -5, {{"Clinky", 20}, {"Clanky", 10}, {"Ada", -5}}},
     };
     for (const auto& k : cases) {
@@ -60,11 +57,20 @@ TEST(PointsScreen, ListsTheRanksInTheirColoursAndColumns) {
     } cases[] = {
         {1, 0, "Ada", {"Clinky   40 Points ", "Clanky   30 Points ", "Ada       0 Points ", "                   "}},
         {3, -5, "", {"Clinky   20 Points ", "Clanky   10 Points ", "         -5 Points ", "                   "}},
-        {2, 123, "Fredrika", {"Fredrika 123 Points", "Clinky   80 Points ", "Clanky   70 Points ", "                   "}},
+        {2,
+         123,
+         "Fredrika",
+         {"Fredrika 123 Points", "Clinky   80 Points ", "Clanky   70 Points ", "                   "}},
         {2, -999, "Ad", {"Clinky   80 Points ", "Clanky   70 Points ", "Ad       -999 Point", "                   "}},
         // A long name is cut in the listing, so every rank keeps its points on its own row.
-        {1, 50, "Maximiliana", {"Maximili 50 Points ", "Clinky   40 Points ", "Clanky   30 Points ", "                   "}},
-        {1, 0, "Bartholomew", {"Clinky   40 Points ", "Clanky   30 Points ", "Bartholo  0 Points ", "                   "}},
+        {1,
+         50,
+         "Maximiliana",
+         {"Maximili 50 Points ", "Clinky   40 Points ", "Clanky   30 Points ", "                   "}},
+        {1,
+         0,
+         "Bartholomew",
+         {"Clinky   40 Points ", "Clanky   30 Points ", "Bartholo  0 Points ", "                   "}},
     };
     for (const auto& k : cases) {
         PlayRig r;

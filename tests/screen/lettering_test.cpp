@@ -3,11 +3,11 @@
 #include <set>
 #include <string>
 
+#include "../support/screen_probe.h"
 #include "screen/errors.h"
 #include "screen/lettering.h"
 #include "screen/screen.h"
 #include "screen/turtle.h"
-#include "../support/screen_probe.h"
 
 namespace zk {
 namespace {
@@ -30,7 +30,8 @@ TEST(BigWord, OfCapitals) {
     EXPECT_EQ(w.colour, 32);
     EXPECT_EQ(w.scale, 8);
     EXPECT_EQ(BigWord::of("INSTRUCTIONS", 88, 12, 32, 8).letter_count, 12);
-    for (const char* bad : {"", "THIRTEENCHARS", "Zun", "ZU N", "Z1"}) EXPECT_THROW(BigWord::of(bad, 0, 0, 32, 4), IllegalFunctionCall) << bad;
+    for (const char* bad : {"", "THIRTEENCHARS", "Zun", "ZU N", "Z1"})
+        EXPECT_THROW(BigWord::of(bad, 0, 0, 32, 4), IllegalFunctionCall) << bad;
 }
 
 // Each glyph draws inside its 5 x 7 box and ends on the corner it started from.
@@ -47,7 +48,9 @@ TEST(GlyphTable, EveryLetterStaysInItsBoxAndReturnsHome) {
         int left = 319, right = 0, top = 199, bottom = 0;
         for (int y = 0; y < Screen::kHeight; ++y)
             for (int x = 0; x < Screen::kWidth; ++x)
-                if (s.pixel(x, y) != 0) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+                if (s.pixel(x, y) != 0)
+                    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                    bottom = std::max(bottom, y);
         EXPECT_GE(left, 100) << letter;
         EXPECT_GE(top, 50) << letter;
         EXPECT_LE(bottom, 56) << letter;
@@ -79,7 +82,7 @@ TEST(WriteBigWord, ColoursCellsAndTheTurtleLeftBehind) {
     const struct {
         const char* word;
         int x, y, colour, scale;
-        int cell;      // pixels from one cell to the next
+        int cell;          // pixels from one cell to the next
         int box_w, box_h;  // the glyph box in pixels
     } cases[] = {
         {"INSTRUCTIONS", 88, 12, 32, 8, 12, 9, 13},

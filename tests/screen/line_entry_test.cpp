@@ -51,9 +51,7 @@ TEST(EntryField, Parsing) {
     for (const auto& c : cases) {
         const ParsedField f = parse_entry_field(c.entry);
         EXPECT_EQ(f.ok, c.ok) << c.entry;
-        if (c.ok) {
-            EXPECT_EQ(f.field, c.field) << c.entry;
-        }
+        if (c.ok) { EXPECT_EQ(f.field, c.field) << c.entry; }
     }
 }
 

@@ -69,8 +69,10 @@ TEST(MetalBand, ThicknessAndShadesOfBothRamps) {
         Axis axis;
         std::vector<int> shades;  // line by line from `first`
     } cases[] = {
-        {Ramp::metal, Axis::horizontal, {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16}},
-        {Ramp::metal, Axis::vertical, {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16}},
+        {Ramp::metal, Axis::horizontal, {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
+                                         29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16}},
+        {Ramp::metal, Axis::vertical, {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
+                                       29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16}},
         {Ramp::stroke, Axis::horizontal, {21, 22, 23, 24, 25, 24, 23, 22, 21}},
         {Ramp::stroke, Axis::vertical, {21, 22, 23, 24, 25, 24, 23, 22, 21}},
     };
@@ -99,8 +101,8 @@ TEST(MetalBand, StepsNarrowAndWidenTheWedges) {
         int x;
         Extent rows;
         int shade;
-    } bowtie[] = {{100, {32, 62}, 16}, {107, {39, 55}, 23}, {114, {46, 48}, 30}, {115, {46, 48}, 29},
-                  {121, {40, 54}, 23}, {128, {33, 61}, 16}};
+    } bowtie[] = {{100, {32, 62}, 16}, {107, {39, 55}, 23}, {114, {46, 48}, 30},
+                  {115, {46, 48}, 29}, {121, {40, 54}, 23}, {128, {33, 61}, 16}};
     for (const auto& c : bowtie) {
         EXPECT_EQ(column_extent(s, c.x), c.rows) << "column " << c.x;
         EXPECT_EQ(s.pixel(c.x, c.rows.first), c.shade) << "column " << c.x;
@@ -118,9 +120,7 @@ TEST(MetalBand, StepsNarrowAndWidenTheWedges) {
 }
 
 TEST(MetalShapes, ConeEndsAndHighlight) {
-    const struct {
-        int narrow_x, wide_x;
-    } cases[] = {{34, 74}, {285, 245}};
+    const struct { int narrow_x, wide_x; } cases[] = {{34, 74}, {285, 245}};
     for (const auto& c : cases) {
         Screen s = blank();
         draw_cone_horizontal(s, c.narrow_x, c.wide_x, 84);
@@ -180,8 +180,14 @@ TEST(MetalShapes, SpriteRectanglesAndMargins) {
     } cases[] = {
         {"donut", [](Screen& s) { draw_metal_donut(s, 160, 100, 16); }, {108, 56, 212, 144}, {8, 7, 96, 81}},
         {"ball", [](Screen& s) { draw_metal_ball(s, 17, 20); }, {1, 6, 33, 34}, {1, 2, 31, 26}},
-        {"funnel opens right", [](Screen& s) { draw_funnel_horizontal(s, 4, 34, 34, 74); }, {3, 68, 74, 128}, {1, 2, 71, 59}},
-        {"funnel opens left", [](Screen& s) { draw_funnel_horizontal(s, 285, 315, 285, 245); }, {245, 68, 316, 128}, {0, 2, 70, 59}},
+        {"funnel opens right",
+         [](Screen& s) { draw_funnel_horizontal(s, 4, 34, 34, 74); },
+         {3, 68, 74, 128},
+         {1, 2, 71, 59}},
+        {"funnel opens left",
+         [](Screen& s) { draw_funnel_horizontal(s, 285, 315, 285, 245); },
+         {245, 68, 316, 128},
+         {0, 2, 70, 59}},
         {"small donut", [](Screen& s) { draw_small_donut(s, 160, 90); }, {118, 60, 202, 120}, {7, 1, 77, 59}},
     };
     for (const auto& c : cases) {

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "../support/screen_probe.h"
 #include "screen/errors.h"
 #include "screen/fonts.h"
 #include "screen/screen.h"
-#include "../support/screen_probe.h"
 
 namespace zk {
 namespace {
@@ -81,14 +81,10 @@ TEST(Text, SpacesAndTabs) {
         int row_after, col_after;
     };
     const Case cases[] = {
-        {1, [](Screen& s) { s.spaces(3); }, 10, 4},
-        {1, [](Screen& s) { s.spaces(43); }, 10, 4},
-        {1, [](Screen& s) { s.spaces(40); }, 10, 1},
-        {1, [](Screen& s) { s.spaces(-2); }, 10, 1},
-        {25, [](Screen& s) { s.tab_to(20); }, 11, 20},
-        {5, [](Screen& s) { s.tab_to(20); }, 10, 20},
-        {20, [](Screen& s) { s.tab_to(20); }, 10, 20},
-        {5, [](Screen& s) { s.tab_to(45); }, 10, 5},
+        {1, [](Screen& s) { s.spaces(3); }, 10, 4},    {1, [](Screen& s) { s.spaces(43); }, 10, 4},
+        {1, [](Screen& s) { s.spaces(40); }, 10, 1},   {1, [](Screen& s) { s.spaces(-2); }, 10, 1},
+        {25, [](Screen& s) { s.tab_to(20); }, 11, 20}, {5, [](Screen& s) { s.tab_to(20); }, 10, 20},
+        {20, [](Screen& s) { s.tab_to(20); }, 10, 20}, {5, [](Screen& s) { s.tab_to(45); }, 10, 5},
     };
     for (const auto& c : cases) {
         Screen s;

@@ -37,14 +37,16 @@ TEST(Turtle, ArrowsOfTheThrowingGame) {
     Screen s;
     s.pen_x = 3, s.pen_y = 7;
     draw_turtle(s, "c102bm=" + turtle_ref(150) + ",92r5br1nm-2,-2nm-2,+2");
-    EXPECT_EQ(lit(s), join({line_points(150, 92, 155, 92), line_points(156, 92, 154, 90), line_points(156, 92, 154, 94)}));
+    EXPECT_EQ(lit(s),
+              join({line_points(150, 92, 155, 92), line_points(156, 92, 154, 90), line_points(156, 92, 154, 94)}));
     EXPECT_EQ(s.pixel(150, 92), 102);
     EXPECT_EQ(s.pen_x, 156);
     EXPECT_EQ(s.pen_y, 92);
 
     Screen t;
     draw_turtle(t, "c102bm=" + turtle_ref(150) + ",92r5br1bl7nm+2,-2nm+2,+2");
-    EXPECT_EQ(lit(t), join({line_points(150, 92, 155, 92), line_points(149, 92, 151, 90), line_points(149, 92, 151, 94)}));
+    EXPECT_EQ(lit(t),
+              join({line_points(150, 92, 155, 92), line_points(149, 92, 151, 90), line_points(149, 92, 151, 94)}));
     EXPECT_EQ(t.pen_x, 149);
     EXPECT_EQ(t.pen_y, 92);
 }
@@ -83,10 +85,15 @@ TEST(Turtle, ScalingCountsAndPrefixes) {
         {"bm100,100 u 1 0", 100, 90, line_points(100, 100, 100, 90)},
         {"BM100,100 U10", 100, 90, line_points(100, 100, 100, 90)},
         {"bm100,100 bu", 100, 99, {}},
-        {"bm100,100 b c3 s4 r2", 102, 100, {}},      // B stays pending across C and S
+        {"bm100,100 b c3 s4 r2", 102, 100, {}},  // B stays pending across C and S
         {"bm100,100 d--3", 100, 103, line_points(100, 100, 100, 103)},
         {"bm100,100 d-+3;r1", 101, 97, join({line_points(100, 100, 100, 97), line_points(100, 97, 101, 97)})},
-        {"bm100,100 bm=" "\x02\xF6\xFF" ",50", -10, 50, {}},  // "M=" is absolute even for -10
+        {"bm100,100 bm="
+         "\x02\xF6\xFF"
+         ",50",
+         -10,
+         50,
+         {}},  // "M=" is absolute even for -10
     };
     for (const auto& c : cases) {
         Screen s;
@@ -109,7 +116,8 @@ TEST(Turtle, ScaleFourAndZeroDrawAlikeAndStateCarriesOver) {
 }
 
 TEST(Turtle, ErrorsAreIllegalCalls) {
-    const char* bad[] = {"x", "c", "s", "s0", "s256", "r123456", "m10", "m10 20", "c;", "u-", "=\x02", "bm=\x01\x00\x00,1"};
+    const char* bad[] = {"x",   "c",      "s",  "s0", "s256",  "r123456",
+                         "m10", "m10 20", "c;", "u-", "=\x02", "bm=\x01\x00\x00,1"};
     for (const char* text : bad) {
         Screen s;
         EXPECT_THROW(draw_turtle(s, text), IllegalFunctionCall) << text;

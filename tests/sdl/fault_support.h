@@ -42,12 +42,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -63,7 +67,8 @@ private:
 class AudioDriverScope {
 public:
     explicit AudioDriverScope(const char* driver, const char* disk_file = nullptr)
-        : driver_("SDL_AUDIODRIVER", driver), file_("SDL_DISKAUDIOFILE", disk_file) {
+        : driver_("SDL_AUDIODRIVER", driver),
+          file_("SDL_DISKAUDIOFILE", disk_file) {
         stop_audio();
         SDL_LogGetOutputFunction(&log_, &log_data_);
         SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
@@ -233,7 +238,7 @@ inline std::filesystem::path program_path() {
 }
 
 struct ProgramRun {
-    bool exited = false;     // by itself (or on the signal): its status is in `status`
+    bool exited = false;  // by itself (or on the signal): its status is in `status`
     int status = -1;
     int killed_by = 0;       // the signal that ended it, when it did not exit
     bool timed_out = false;  // it had to be killed
@@ -298,7 +303,8 @@ inline ProgramRun run_program(std::vector<std::pair<std::string, const char*>> c
         if (poll(&p, 1, wait_ms) <= 0) return;
         char buf[4096];
         const ssize_t n = read(fd, buf, sizeof buf);
-        if (n > 0) run.err.append(buf, static_cast<std::size_t>(n));
+        if (n > 0)
+            run.err.append(buf, static_cast<std::size_t>(n));
         else {
             close(fd);
             fd = -1;

@@ -13,12 +13,12 @@
 
 #include "../games/play_support.h"
 #include "fault_support.h"
-#include "sdl_events.h"
 #include "games/games.h"
 #include "games/play_field.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
 #include "input/machine.h"
+#include "sdl_events.h"
 #include "shell/program.h"
 #include "shell/screens.h"
 
@@ -42,7 +42,8 @@ void figure(const std::string& what, double value, const char* unit) {
     std::printf("[ figure   ] %s: %.2f %s\n", what.c_str(), value, unit);
 }
 
-void expect_same_tones(const std::vector<ToneSchedule>& got, const std::vector<ToneSchedule>& want, const std::string& what) {
+void expect_same_tones(const std::vector<ToneSchedule>& got, const std::vector<ToneSchedule>& want,
+                       const std::string& what) {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].queued_at, want[i].queued_at) << what << " tone " << i;
@@ -248,9 +249,7 @@ TEST_P(SoundDeviceLost, DuringTheTunePlayGoesOnSilentlyOnTime) {
         });
         // SDL told of the loss once (or the pushed word went through); a real loss stops the device.
         EXPECT_EQ(removals.load(), 1) << what;
-        if (loss == Loss::writes_fail) {
-            EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_STOPPED);
-        }
+        if (loss == Loss::writes_fail) { EXPECT_EQ(SDL_GetAudioDeviceStatus(device), SDL_AUDIO_STOPPED); }
         SDL_DelEventWatch(count_removals, &removals);
         figure(what + ": loud samples heard before the loss", static_cast<double>(loud_before), "");
         figure(what + ": loud samples heard in all", static_cast<double>(sink.loud_samples()), "");
@@ -329,16 +328,15 @@ TEST_P(NoDisplay, TheProgramSaysWhyInOneLineAndExits1) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(line_count(run.err), 1) << run.err;
     EXPECT_EQ(run.err.rfind("zun-korba: no display: ", 0), 0u) << run.err;
-    if (!said.empty()) {
-        EXPECT_EQ(run.err, said);
-    }
+    if (!said.empty()) { EXPECT_EQ(run.err, said); }
     std::printf("[ said     ] %s", run.err.c_str());
     figure("start to exit", run.end_seconds * 1000, "ms");
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, NoDisplay,
                          ::testing::Values(NoDisplayWay::display_unset, NoDisplayWay::x11_asked_for,
-                                           NoDisplayWay::no_server_at_display, NoDisplayWay::runtime_dir_without_wayland),
+                                           NoDisplayWay::no_server_at_display,
+                                           NoDisplayWay::runtime_dir_without_wayland),
                          [](const auto& info) { return std::string(no_display_name(info.param)); });
 
 // ---------------------------------------------------------------------------------------------
@@ -370,9 +368,7 @@ TEST_P(QuitDuringWait, EndsTheWaitAtOnce) {
     if (wait == WaitKind::tune_live) audio.emplace("disk", "/dev/null");
     std::ostringstream notices;
     SdlHost host(quiet(notices));
-    if (wait == WaitKind::tune_live) {
-        ASSERT_TRUE(host.sound_active());
-    }
+    if (wait == WaitKind::tune_live) { ASSERT_TRUE(host.sound_active()); }
     ASSERT_TRUE(signal_is_handled(SIGINT) && signal_is_handled(SIGTERM)) << "SDL did not take the signals";
     Machine m(host);
     m.screen.set_screen_mode(Screen::kGraphicsMode);
@@ -387,10 +383,19 @@ TEST_P(QuitDuringWait, EndsTheWaitAtOnce) {
     std::optional<Clock::time_point> caught;
     try {
         switch (wait) {
-            case WaitKind::key: begin(); m.wait_any_key(); break;
+            case WaitKind::key:
+                begin();
+                m.wait_any_key();
+                break;
             case WaitKind::tune:
-            case WaitKind::tune_live: begin(); play_reward_sound(m); break;
-            case WaitKind::busy_wait: begin(); m.busy_wait(20'000'000); break;  // ten seconds
+            case WaitKind::tune_live:
+                begin();
+                play_reward_sound(m);
+                break;
+            case WaitKind::busy_wait:
+                begin();
+                m.busy_wait(20'000'000);
+                break;  // ten seconds
             case WaitKind::demo:
                 show_instructions_screen(m, p.sprites, p.setup);
                 begin();
@@ -400,16 +405,15 @@ TEST_P(QuitDuringWait, EndsTheWaitAtOnce) {
             case WaitKind::game2:
             case WaitKind::game3:
                 p.sprites = captured_sprites();
-                p.setup.game_number = static_cast<std::int16_t>(static_cast<int>(wait) - static_cast<int>(WaitKind::game1) + 1);
+                p.setup.game_number =
+                    static_cast<std::int16_t>(static_cast<int>(wait) - static_cast<int>(WaitKind::game1) + 1);
                 set_up_play_screen(p);
                 p.play.start_time = m.play_clock();
                 begin();
                 run_main_loop(p);
                 break;
         }
-    } catch (const QuitRequested&) {
-        caught = Clock::now();
-    }
+    } catch (const QuitRequested&) { caught = Clock::now(); }
     quitter.finish();
     SDL_FlushEvent(SDL_QUIT);  // nothing left over for the next host
     ASSERT_TRUE(quitter.sent()) << "the wait ended before the quit";
@@ -425,7 +429,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, QuitDuringWait,
                                                               WaitKind::game2, WaitKind::game3),
                                             ::testing::Values(Ending::window_closed, Ending::sigint, Ending::sigterm)),
                          [](const auto& info) {
-                             return std::string(wait_name(std::get<0>(info.param))) + "_" + ending_name(std::get<1>(info.param));
+                             return std::string(wait_name(std::get<0>(info.param))) + "_" +
+                                    ending_name(std::get<1>(info.param));
                          });
 
 // The built program, on its title screen, ends with status 0 on a signal, at once.
@@ -456,7 +461,8 @@ TEST_P(ProgramSignalled, ExitsWithStatus0AtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ProgramSignalled,
-                         ::testing::Values(SignalCase{"Sigterm", SIGTERM, "dummy"}, SignalCase{"Sigint", SIGINT, "dummy"},
+                         ::testing::Values(SignalCase{"Sigterm", SIGTERM, "dummy"},
+                                           SignalCase{"Sigint", SIGINT, "dummy"},
                                            SignalCase{"SigtermAlsaWithoutACard", SIGTERM, "alsa"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -492,8 +498,7 @@ struct WindowPlay {
         m.playing(true);
         try {
             for (;;) game1_step(c);
-        } catch (const EndOfStretch&) {
-        }
+        } catch (const EndOfStretch&) {}
     }
     double lag(double from, double to) const { return lag_over(tap.frames, t0 + from, t0 + to); }
 };
@@ -515,11 +520,12 @@ void expect_letterboxed(SDL_Window* window, const std::string& what) {
     }
     const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
     const std::string at = what + ": window " + std::to_string(w) + "x" + std::to_string(h) + ", picture " +
-                           std::to_string(bw) + "x" + std::to_string(bh) + " at " + std::to_string(x0) + "," + std::to_string(y0);
-    EXPECT_TRUE(bw == w || bh == h) << at;           // as large as fits
+                           std::to_string(bw) + "x" + std::to_string(bh) + " at " + std::to_string(x0) + "," +
+                           std::to_string(y0);
+    EXPECT_TRUE(bw == w || bh == h) << at;            // as large as fits
     EXPECT_LE(std::abs(x0 - (w - 1 - x1)), 1) << at;  // centred
     EXPECT_LE(std::abs(y0 - (h - 1 - y1)), 1) << at;
-    EXPECT_LE(std::abs(bw * 3 - bh * 4), 4) << at;   // 4:3 to the pixel
+    EXPECT_LE(std::abs(bw * 3 - bh * 4), 4) << at;  // 4:3 to the pixel
     std::printf("[ picture  ] %s\n", at.c_str());
 }
 
@@ -648,8 +654,7 @@ TEST(WindowDuringPlay, RestoredTheWindowIsDrawnAgainWithWhatChangedWhileMinimise
     });
     try {
         m.wait_any_key();
-    } catch (const EndOfStretch&) {
-    }
+    } catch (const EndOfStretch&) {}
     std::printf("[ state    ] centre pixel %06X before, %06X while minimised (%s), %06X restored\n", before,
                 while_minimised, pushed ? "pushed event" : "window system", restored);
     EXPECT_EQ(before, 0x510000u);
@@ -675,7 +680,8 @@ TEST(WindowDuringPlay, MinimisedTheClockRunsOnAndPlayNeitherFreezesNorRaces) {
     });
     g.at(0.5, [&] {
         const double real = seconds_between(minimised_at, Clock::now());
-        figure("frames per real second while minimised", static_cast<double>(g.tap.frames.size() - frames_at_minimise) / real, "");
+        figure("frames per real second while minimised",
+               static_cast<double>(g.tap.frames.size() - frames_at_minimise) / real, "");
         // A stall while minimised (the system held us): its lag is dropped, not raced through.
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     });
@@ -688,13 +694,14 @@ TEST(WindowDuringPlay, MinimisedTheClockRunsOnAndPlayNeitherFreezesNorRaces) {
         pictures_at_restore = g.host.pictures_drawn();
     });
     g.play_until(1.2);
-    std::printf("[ state    ] minimised %s\n", pushed ? "by a pushed event (the video driver cannot)" : "by the window system");
+    std::printf("[ state    ] minimised %s\n",
+                pushed ? "by a pushed event (the video driver cannot)" : "by the window system");
     EXPECT_GT(g.host.pictures_drawn(), pictures_at_restore) << "nothing drawn after the restore";
     const double before_stall = g.lag(0.3, 0.49), after_stall = g.lag(0.55, 1.2);
     figure("minimised: real minus game time over 0.19 s before the stall", before_stall * 1000, "ms");
     figure("after a 250 ms stall: real minus game time over the next 0.65 s", after_stall * 1000, "ms");
     EXPECT_GT(before_stall, -kFrameSlack);  // never ahead of real time
-    EXPECT_LT(before_stall, 1.0);    // nor frozen
+    EXPECT_LT(before_stall, 1.0);           // nor frozen
     // The pacer catches up at most Pacer::kMaxLag of a stall, and drops the rest.
     EXPECT_GT(after_stall, -Pacer::kMaxLag - kFrameSlack);
     EXPECT_LT(after_stall, 1.0);

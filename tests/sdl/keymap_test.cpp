@@ -58,10 +58,15 @@ TEST(KeyMap, TextInputBecomesCodePage437) {
         std::vector<std::string> codes;
     } cases[] = {
         {"aZ ~", {"a", "Z", " ", "~"}},
-        {"\xC3\xA9\xC3\x84", {"\x82", "\x8e"}},       // é Ä
-        {"\xE2\x82\xAC" "x", {"x"}},                  // no euro sign in the code page
-        {"\xF0\x9F\x98\x80", {}},                     // nor emoji
-        {"\x80" "b" "\xC3", {"b"}},                   // broken sequences are skipped
+        {"\xC3\xA9\xC3\x84", {"\x82", "\x8e"}},  // é Ä
+        {"\xE2\x82\xAC"
+         "x",
+         {"x"}},                   // no euro sign in the code page
+        {"\xF0\x9F\x98\x80", {}},  // nor emoji
+        {"\x80"
+         "b"
+         "\xC3",
+         {"b"}},  // broken sequences are skipped
         {"", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(key_codes_for_text(c.utf8), c.codes) << c.utf8;

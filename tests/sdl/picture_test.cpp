@@ -17,7 +17,7 @@ TEST(Picture, GraphicsGoThroughThePaletteExpandedToEightBits) {
 
     Screen s;
     s.set_screen_mode(Screen::kGraphicsMode);
-    s.set_palette_entry(0, 20);              // red 20
+    s.set_palette_entry(0, 20);  // red 20
     s.set_palette_entry(7, 65536 * 63 + 21 * 256);
     s.set_pixel_unmetered(319, 199, 7);
     Picture p;
@@ -48,7 +48,7 @@ TEST(Picture, TextModeCellsWithTheirColoursAndBlink) {
     EXPECT_EQ(at(on, 3, 8), yellow);
     EXPECT_EQ(at(off, 3, 8), yellow);  // not blinking
     EXPECT_EQ(at(on, 11, 8), yellow);
-    EXPECT_EQ(at(off, 11, 8), blue);   // blinking, in its dark phase: background only
+    EXPECT_EQ(at(off, 11, 8), blue);  // blinking, in its dark phase: background only
     EXPECT_EQ(at(on, 20, 8), blue);
     EXPECT_EQ(at(on, 639, 399), blue);
 }
@@ -117,9 +117,7 @@ namespace {
 // blend it must show the source pixel under the target pixel's centre, and it may blend only one
 // target column (or row) at each seam between source pixels.
 TEST(SharpScaler, KeepsPixelsSharpAtAnySize) {
-    const struct {
-        int w, h;
-    } sizes[] = {{32, 20}, {64, 40}, {96, 72}, {100, 75}, {33, 25}, {250, 190}, {40, 30}};
+    const struct { int w, h; } sizes[] = {{32, 20}, {64, 40}, {96, 72}, {100, 75}, {33, 25}, {250, 190}, {40, 30}};
     SharpScaler scaler;
     for (const bool across : {true, false}) {
         Picture src;
@@ -127,9 +125,11 @@ TEST(SharpScaler, KeepsPixelsSharpAtAnySize) {
         src.argb.resize(static_cast<std::size_t>(src.width) * src.height);
         for (int y = 0; y < src.height; ++y)
             for (int x = 0; x < src.width; ++x)
-                src.argb[static_cast<std::size_t>(y) * src.width + x] = ((across ? x : y) % 2) ? 0xFFFFFFFFu : 0xFF000000u;
+                src.argb[static_cast<std::size_t>(y) * src.width + x] =
+                    ((across ? x : y) % 2) ? 0xFFFFFFFFu : 0xFF000000u;
         for (const auto& size : sizes) {
-            const std::string where = std::to_string(size.w) + "x" + std::to_string(size.h) + (across ? " across" : " down");
+            const std::string where =
+                std::to_string(size.w) + "x" + std::to_string(size.h) + (across ? " across" : " down");
             const int pitch = size.w + 3;  // wider than the row
             std::vector<std::uint32_t> out(static_cast<std::size_t>(pitch) * size.h, 0);
             scaler.scale(src, size.w, size.h, out.data(), pitch);
@@ -137,9 +137,13 @@ TEST(SharpScaler, KeepsPixelsSharpAtAnySize) {
             int blended = 0;
             for (int i = 0; i < n; ++i) {
                 // Along a stripe every pixel is the same.
-                const std::uint32_t v = across ? out[static_cast<std::size_t>(i)] : out[static_cast<std::size_t>(i) * pitch];
+                const std::uint32_t v =
+                    across ? out[static_cast<std::size_t>(i)] : out[static_cast<std::size_t>(i) * pitch];
                 for (int j = 0; j < (across ? size.h : size.w); ++j)
-                    ASSERT_EQ(across ? out[static_cast<std::size_t>(j) * pitch + i] : out[static_cast<std::size_t>(i) * pitch + j], v) << where;
+                    ASSERT_EQ(across ? out[static_cast<std::size_t>(j) * pitch + i]
+                                     : out[static_cast<std::size_t>(i) * pitch + j],
+                              v)
+                        << where;
                 const std::uint32_t grey = v & 255;
                 ASSERT_EQ(v, 0xFF000000u | grey << 16 | grey << 8 | grey) << where;
                 if (grey == 0 || grey == 255) {
@@ -150,9 +154,7 @@ TEST(SharpScaler, KeepsPixelsSharpAtAnySize) {
                 }
             }
             EXPECT_LE(blended, sn - 1) << where;
-            if (n % sn == 0) {
-                EXPECT_EQ(blended, 0) << where << ": whole multiples are pure nearest";
-            }
+            if (n % sn == 0) { EXPECT_EQ(blended, 0) << where << ": whole multiples are pure nearest"; }
         }
     }
 }

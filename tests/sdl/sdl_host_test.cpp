@@ -51,14 +51,14 @@ TEST_F(SdlHostTest, KeysArriveOnceInTheBufferInOrder) {
     key_down(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
     key_down(SDLK_h, SDL_SCANCODE_H, KMOD_LSHIFT);  // its character comes as text input only
     text("H");
-    text("\xC3\xA9\xE2\x82\xAC");                    // é (CP437 130) and a euro sign, which has no code
+    text("\xC3\xA9\xE2\x82\xAC");  // é (CP437 130) and a euro sign, which has no code
     key_down(SDLK_UP, SDL_SCANCODE_UP);
     key_down(SDLK_UP, SDL_SCANCODE_UP, KMOD_NONE, true);  // held down: the PC's repeat
     key_down(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER);
     key_down(SDLK_F12, SDL_SCANCODE_F12);
     pump();
-    const std::vector<std::string> want = {"\x1b", "H", "\x82", keys::extended(72), keys::extended(72), "\r",
-                                           keys::extended(134)};
+    const std::vector<std::string> want = {
+        "\x1b", "H", "\x82", keys::extended(72), keys::extended(72), "\r", keys::extended(134)};
     EXPECT_EQ(keys(), want);
 }
 
@@ -158,7 +158,7 @@ TEST_F(SdlHostTest, DummyAudioIsTold) {
     const std::string notice = said.str();
     EXPECT_NE(notice.find("no sound"), std::string::npos);
     EXPECT_EQ(notice.find('\n'), notice.size() - 1) << notice;  // one line
-    host.speaker({0, 0, 0.05, 400, 400, 1});  // goes nowhere, and says nothing more
+    host.speaker({0, 0, 0.05, 400, 400, 1});                    // goes nowhere, and says nothing more
     EXPECT_EQ(said.str(), notice);
 }
 
@@ -182,11 +182,11 @@ TEST(SdlWindow, LetterboxesThePictureAt4To3) {
     std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
     ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4), 0) << SDL_GetError();
     auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF; };
-    EXPECT_EQ(at(100, 360), 0x000000u);    // the bar: 1200 - 960 = 240, 120 each side
+    EXPECT_EQ(at(100, 360), 0x000000u);  // the bar: 1200 - 960 = 240, 120 each side
     EXPECT_EQ(at(119, 360), 0x000000u);
-    EXPECT_EQ(at(600, 360), 0xFF0055u);    // the background: (63, 0, 21) * 255 / 63
+    EXPECT_EQ(at(600, 360), 0xFF0055u);  // the background: (63, 0, 21) * 255 / 63
     EXPECT_EQ(at(1080, 360), 0x000000u);
-    EXPECT_EQ(at(121, 1), 0xFFFFFFu);      // pixel (0, 0) is 3 x 3.6 window pixels: sharp
+    EXPECT_EQ(at(121, 1), 0xFFFFFFu);  // pixel (0, 0) is 3 x 3.6 window pixels: sharp
     EXPECT_EQ(at(126, 1), 0xFF0055u);
 }
 

@@ -67,7 +67,7 @@ TEST(ToneSynth, SquareWaveAtItsFrequencyAndLevel) {
     // A square of peak L has a fundamental of 4L/pi; the filters take little of it at 400 Hz.
     EXPECT_NEAR(fundamental / (4 * ToneSynth::kLevel / kPi), 1.0, 0.1);
     EXPECT_NEAR(amplitude_at(x, 4800, 24000, 1200) / fundamental, 1.0 / 3, 0.06);  // odd harmonics
-    EXPECT_LT(amplitude_at(x, 4800, 24000, 800) / fundamental, 0.01);               // no even ones
+    EXPECT_LT(amplitude_at(x, 4800, 24000, 800) / fundamental, 0.01);              // no even ones
     EXPECT_LT(peak(x, 0, x.size()), 2 * ToneSynth::kLevel);
 }
 
@@ -102,7 +102,7 @@ TEST(ToneSynth, EdgesRampInsteadOfClicking) {
     EXPECT_LT(peak(x, 480, 490), 0.2 * ToneSynth::kLevel);  // 10 samples into the 48-sample ramp
     EXPECT_GT(peak(x, 600, 5280), ToneSynth::kLevel);
     EXPECT_LT(peak(x, 5280 + 48 + 480, 9600), 0.01);  // silent again after the ramp and the filters
-    EXPECT_LT(largest_step(x), ToneSynth::kLevel);  // a hard-switched square would step by twice that
+    EXPECT_LT(largest_step(x), ToneSynth::kLevel);    // a hard-switched square would step by twice that
 }
 
 TEST(ToneSynth, BackToBackTonesRunOnWithoutADip) {

@@ -44,9 +44,7 @@ TEST(EndScreen, TheScoreThenTheFunnelsMouthToMouth) {
         for (int y = 63; y <= 123; ++y) {
             for (int x = 0; x < 320; ++x) {
                 const int p = s.pixel(x, y);
-                if (x != 158) {
-                    ASSERT_FALSE(p >= 56 && p <= 60) << "words and score covered at " << x << "," << y;
-                }
+                if (x != 158) { ASSERT_FALSE(p >= 56 && p <= 60) << "words and score covered at " << x << "," << y; }
             }
         }
         EXPECT_NE(s.pixel(160, 20 + 14), 0);   // the upper spool
@@ -80,7 +78,8 @@ TEST(PlayAgain, OnlyYesInEitherCasePlaysAgain) {
         EXPECT_EQ(s.pixel(302, 130), 36);
         // The cross round its empty square, the pyramid at the upper right.
         EXPECT_TRUE(blank(s, 67, 33, 95, 61));
-        for (const auto& [x, y] : {std::pair{110, 47}, {52, 47}, {81, 18}, {81, 76}, {240, 41}, {268, 41}, {254, 20}, {254, 62}})
+        for (const auto& [x, y] :
+             {std::pair{110, 47}, {52, 47}, {81, 18}, {81, 76}, {240, 41}, {268, 41}, {254, 20}, {254, 62}})
             EXPECT_NE(s.pixel(x, y), 0) << x << "," << y;
         // PLAY MORE in rising colours.
         bool letters = false;
@@ -114,7 +113,8 @@ TEST(ClosingNotice, LaidOutOnTheTextScreenWithoutScrolling) {
         return 0;
     };
     for (int row = 1; row <= 25; ++row) {
-        for (int col = 1; col <= 80; ++col) ASSERT_EQ(s.text_attr(row, col), 0x1E) << row << "," << col;  // yellow on blue
+        for (int col = 1; col <= 80; ++col)
+            ASSERT_EQ(s.text_attr(row, col), 0x1E) << row << "," << col;  // yellow on blue
         EXPECT_EQ(text(row, 77, 80), "    ") << row;
     }
     for (int row : {1, 3, 7, 12, 19, 25}) EXPECT_TRUE(blank_row(row)) << row;

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "../support/screen_probe.h"
 #include "host/headless/headless_host.h"
 #include "input/machine.h"
 #include "screen/errors.h"
 #include "shell/screens.h"
-#include "../support/screen_probe.h"
 
 namespace zk {
 namespace {
 
-using testing::colours_in;
 using testing::cell_colours;
+using testing::colours_in;
 
 bool same_cells(const Screen& a, const Screen& b, int row) {
     for (int y = 8 * (row - 1); y < 8 * row; ++y)
@@ -67,8 +67,10 @@ TEST_P(InstructionsScreen, RulesOnRowsEightToTwentyUnderGameNumber) {
     EXPECT_EQ(cell_colours(s, 22, 1, 40), std::set<int>{});
 
     // The first and the last line of each game's text, as a player reads them.
-    const char* first[] = {"        This game is deceptively", "        This game has as its aim", "        In this game you need to"};
-    const char* last[] = {"        causes the ball to drop.", "        button sends a ball out.", "        causes a ball to emerge."};
+    const char* first[] = {"        This game is deceptively", "        This game has as its aim",
+                           "        In this game you need to"};
+    const char* last[] = {"        causes the ball to drop.", "        button sends a ball out.",
+                          "        causes a ball to emerge."};
     Screen ref;
     ref.set_screen_mode(Screen::kGraphicsMode);
     ref.set_text_colour(35);
@@ -86,8 +88,10 @@ TEST(InstructionsScreenArt, HaveFunAndItsExclamationMark) {
     Rig r(1, 1);
     show_instructions_screen(r.m, r.sprites, r.setup);
     const Screen& s = r.m.screen;
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(colours_in(s, 134 + 6 * k, 176, 138 + 6 * k, 182), std::set<int>{48 + k}) << "HAVE " << k;
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(colours_in(s, 166 + 6 * k, 176, 170 + 6 * k, 182), std::set<int>{48 + k}) << "FUN " << k;
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(colours_in(s, 134 + 6 * k, 176, 138 + 6 * k, 182), std::set<int>{48 + k}) << "HAVE " << k;
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(colours_in(s, 166 + 6 * k, 176, 170 + 6 * k, 182), std::set<int>{48 + k}) << "FUN " << k;
     // The mark, at the scale FUN left: a bar on rows 176..179, a gap, a dot on rows 181 and 182.
     for (int y = 170; y <= 190; ++y) {
         const bool ink = (y >= 176 && y <= 179) || y == 181 || y == 182;
@@ -205,7 +209,7 @@ TEST(BounceDemo, BallsSpanRowsZeroTo171AndTurnWithATone) {
     EXPECT_EQ(run.rows.front(), 6);
     EXPECT_EQ(*std::min_element(run.rows.begin(), run.rows.end()), 0);
     EXPECT_EQ(*std::max_element(run.rows.begin(), run.rows.end()), 171);  // its bottom row on 199
-    std::vector<std::size_t> turns;  // passes whose put was the last before a turn
+    std::vector<std::size_t> turns;                                       // passes whose put was the last before a turn
     for (std::size_t k = 1; k < run.rows.size(); ++k) {
         ASSERT_EQ(std::abs(run.rows[k] - run.rows[k - 1]), 1) << "pass " << k;
         if (k + 1 < run.rows.size() && (run.rows[k + 1] - run.rows[k]) != (run.rows[k] - run.rows[k - 1])) {
@@ -222,7 +226,7 @@ TEST(BounceDemo, BallsSpanRowsZeroTo171AndTurnWithATone) {
         EXPECT_EQ(run.tones[i].schedule.requested_hz, 400);
         EXPECT_EQ(run.tones[i].schedule.ticks, 1.0);
     }
-    EXPECT_EQ(turns[0], 164u);       // rows 6 .. 170
+    EXPECT_EQ(turns[0], 164u);             // rows 6 .. 170
     EXPECT_EQ(turns[1] - turns[0], 171u);  // 171 .. 1
     EXPECT_EQ(turns[2] - turns[1], 171u);  // 0 .. 170
 }

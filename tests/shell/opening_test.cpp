@@ -10,17 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include "../support/screen_probe.h"
 #include "host/headless/headless_host.h"
 #include "input/machine.h"
 #include "screen/metal.h"
 #include "shell/screens.h"
-#include "../support/screen_probe.h"
 
 namespace zk {
 namespace {
 
-using testing::colours_in;
 using testing::cell_colours;
+using testing::colours_in;
 
 // The shade of a bar at `d` lines in from its outer edge, for a ramp whose highlight is `mid`
 // lines in (14 for the metal ramp, 4 for the strokes).
@@ -96,7 +96,8 @@ TEST(TitleScreen, EachWordStartsItsColoursAfresh) {
         const char* word;
         int x, y, colour, scale;
     } words[] = {
-        {"ZUN", 110, 40, 32, 8}, {"KORBA", 160, 40, 32, 8}, {"BY", 124, 150, 42, 4}, {"ULX", 142, 150, 42, 4}, {"QUARNE", 166, 150, 42, 4},
+        {"ZUN", 110, 40, 32, 8},  {"KORBA", 160, 40, 32, 8},   {"BY", 124, 150, 42, 4},
+        {"ULX", 142, 150, 42, 4}, {"QUARNE", 166, 150, 42, 4},
     };
     for (const auto& w : words) {
         const int unit = w.scale / 4;
@@ -130,8 +131,10 @@ TEST(IntroductionScreen, BannerOfStrokesInItsCells) {
     std::vector<std::pair<int, int>> runs;
     for (int x = 11; x <= 307; ++x) {
         const bool ink = colours_in(s, x, 28, x, 56) != std::set<int>{100};
-        if (ink && (runs.empty() || runs.back().second != x - 1)) runs.push_back({x, x});
-        else if (ink) runs.back().second = x;
+        if (ink && (runs.empty() || runs.back().second != x - 1))
+            runs.push_back({x, x});
+        else if (ink)
+            runs.back().second = x;
     }
     const std::vector<std::pair<int, int>> cells = {{24, 46},   {50, 72},   {76, 98},   {128, 154},
                                                     {164, 190}, {196, 224}, {232, 258}, {268, 296}};
@@ -145,8 +148,8 @@ TEST(IntroductionScreen, BannerOfStrokesInItsCells) {
     const struct {
         int x, y, shade;
     } a[] = {
-        {268, 28, 21}, {296, 28, 21}, {282, 32, 25}, {276, 36, 21}, {288, 36, 21}, {268, 56, 21}, {272, 56, 25},
-        {276, 56, 21}, {272, 32, 25}, {271, 32, 24}, {288, 56, 21}, {292, 56, 25}, {296, 56, 21}, {282, 40, 21},
+        {268, 28, 21}, {296, 28, 21}, {282, 32, 25},  {276, 36, 21},  {288, 36, 21},  {268, 56, 21},  {272, 56, 25},
+        {276, 56, 21}, {272, 32, 25}, {271, 32, 24},  {288, 56, 21},  {292, 56, 25},  {296, 56, 21},  {282, 40, 21},
         {282, 44, 25}, {282, 48, 21}, {277, 39, 100}, {287, 37, 100}, {282, 52, 100}, {268, 27, 100}, {297, 40, 100},
     };
     for (const auto& p : a) EXPECT_EQ(s.pixel(p.x, p.y), p.shade) << p.x << "," << p.y;
@@ -159,7 +162,7 @@ TEST(IntroductionScreen, ElevenLinesInGreysAndTheBoxDrawnOverThem) {
     const Screen& s = r.m.screen;
     const int colours[] = {25, 26, 27, 28, 29, 30, 29, 28, 27, 26, 25};
     for (int row = 12; row <= 22; ++row) {
-        EXPECT_EQ(cell_colours(s, row, 4, 38) , std::set<int>{colours[row - 12]}) << "row " << row;
+        EXPECT_EQ(cell_colours(s, row, 4, 38), std::set<int>{colours[row - 12]}) << "row " << row;
         // Three leading blanks; the box's left side crosses them at x = 10.
         EXPECT_EQ(colours_in(s, 0, 8 * (row - 1), 9, 8 * row - 1), std::set<int>{}) << "row " << row;
         EXPECT_EQ(colours_in(s, 11, 8 * (row - 1), 23, 8 * row - 1), std::set<int>{}) << "row " << row;
@@ -224,8 +227,10 @@ TEST(ControlPanel, FrameWordsAndLabels) {
                 ASSERT_EQ(s.pixel(x, y), ramp_shade(d, 4, 21)) << x << "," << y;
             }
         }
-    for (int k = 0; k < 7; ++k) EXPECT_EQ(colours_in(s, 116 + 6 * k, 136, 120 + 6 * k, 142), std::set<int>{32 + k}) << "CONTROL";
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(colours_in(s, 166 + 6 * k, 136, 170 + 6 * k, 142), std::set<int>{32 + k}) << "PANEL";
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(colours_in(s, 116 + 6 * k, 136, 120 + 6 * k, 142), std::set<int>{32 + k}) << "CONTROL";
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(colours_in(s, 166 + 6 * k, 136, 170 + 6 * k, 142), std::set<int>{32 + k}) << "PANEL";
     // Labels in 50, the answers in 56 where the cursor was put for them.
     EXPECT_EQ(cell_colours(s, 20, 4, 14), std::set<int>{50});
     EXPECT_EQ(cell_colours(s, 20, 15, 15), std::set<int>{});
@@ -245,10 +250,34 @@ TEST(ControlPanel, GameNumberFromAnswer) {
         const char* answer;
         int game;
     } cases[] = {
-        {"2", 2},      {"2.6", 3},    {"2.5", 2},     {"1.5", 2},     {"3.5", 0},      {"0.5", 0},  {"3abc", 3},
-        {"abc", 0},    {"", 0},       {" 2.5", 2},    {"-0.4", 0},    {"+3", 3},       {"0.3e1", 3}, {"1e9", 0},
-        {"32768", 0},  {"-32769", 0}, {"65537", 0},   {"1e400", 0},   {"-1e400", 0},   {"4", 0},    {"0", 0},
-        {"\"2\"", 0},  {"2,5", 2},    {"1.4999", 1},  {"3.4999", 3},  {"e2", 0},       {".", 0},    {"-", 0},
+        {"2", 2},
+        {"2.6", 3},
+        {"2.5", 2},
+        {"1.5", 2},
+        {"3.5", 0},
+        {"0.5", 0},
+        {"3abc", 3},
+        {"abc", 0},
+        {"", 0},
+        {" 2.5", 2},
+        {"-0.4", 0},
+        {"+3", 3},
+        {"0.3e1", 3},
+        {"1e9", 0},
+        {"32768", 0},
+        {"-32769", 0},
+        {"65537", 0},
+        {"1e400", 0},
+        {"-1e400", 0},
+        {"4", 0},
+        {"0", 0},
+        {"\"2\"", 0},
+        {"2,5", 2},
+        {"1.4999", 1},
+        {"3.4999", 3},
+        {"e2", 0},
+        {".", 0},
+        {"-", 0},
         {"99999999999999999999999", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(game_number_from_answer(c.answer), c.game) << "'" << c.answer << "'";
@@ -278,7 +307,11 @@ TEST(ControlPanel, EntriesAndTheGameTheyGive) {
         {"out of range asks everything again", {"Al", "N", "0", "Bea", "y", "2.5"}, "Bea", 1, 2},
         {"halves go to even", {"x", "y", "3.5", "x", "y", "0.5", "x", "y", "1.5"}, "x", 1, 2},
         {"letters where a number belongs", {"x", "y", "two", "x", "y", "3 please"}, "x", 1, 3},
-        {"huge and negative", {"x", "y", "1e9", "x", "y", "-0.4", "x", "y", "99999", "x", "y", "1e400", "x", "y", " 2.5"}, "x", 1, 2},
+        {"huge and negative",
+         {"x", "y", "1e9", "x", "y", "-0.4", "x", "y", "99999", "x", "y", "1e400", "x", "y", " 2.5"},
+         "x",
+         1,
+         2},
         {"a refused game answer", {"x", "y", "1,2", "3"}, "x", 1, 3},
     };
     for (const auto& c : cases) {
@@ -351,8 +384,7 @@ TEST(OpeningScreensRun, ScriptedTourThroughTheRunner) {
         return d;
     };
     const Dump title = dump("title.bin"), intro = dump("intro.bin"), redo = dump("panel_redo.bin"),
-               panel = dump("panel_again.bin"),
-               instr = dump("instructions.bin");
+               panel = dump("panel_again.bin"), instr = dump("instructions.bin");
     EXPECT_EQ(title.at(190, 100), 30);  // the donut's highlight ring
     EXPECT_EQ(title.at(18, 100), 30);   // the frame's
     EXPECT_EQ(intro.at(272, 40), 25);   // the banner's A
@@ -367,7 +399,7 @@ TEST(OpeningScreensRun, ScriptedTourThroughTheRunner) {
         for (int x = 0; x < 320; ++x)
             if (panel.at(x, y) == 56) ADD_FAILURE() << "an answer is still shown at " << x << "," << y;
     EXPECT_EQ(instr.at(186, 176), 51);  // the exclamation mark
-    bool game_line = false;  // GAME 3 on row 6
+    bool game_line = false;             // GAME 3 on row 6
     for (int x = 136; x < 184; ++x)
         for (int y = 40; y < 48; ++y) game_line |= instr.at(x, y) == 32;
     EXPECT_TRUE(game_line);

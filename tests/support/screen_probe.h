@@ -41,7 +41,9 @@ inline std::string row_text(const PixelAt& at, int row, int from, int to) {
     return out;
 }
 
-inline std::string row_text(const Screen& s, int row, int from, int to) { return row_text(pixels_of(s), row, from, to); }
+inline std::string row_text(const Screen& s, int row, int from, int to) {
+    return row_text(pixels_of(s), row, from, to);
+}
 
 // The colour of the first lit pixel of a text cell (0 when it is blank).
 inline int cell_colour(const Screen& s, int row, int col) {

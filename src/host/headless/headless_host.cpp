@@ -68,15 +68,25 @@ std::vector<std::string> text_codes(const std::string& text) {
         const auto c = static_cast<unsigned char>(text[i]);
         char32_t cp = 0;
         int extra = 0;
-        if (c < 0x80) cp = c;
-        else if ((c & 0xE0) == 0xC0) cp = c & 0x1F, extra = 1;
-        else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, extra = 2;
-        else if ((c & 0xF8) == 0xF0) cp = c & 0x07, extra = 3;
-        else { ++i; continue; }
+        if (c < 0x80)
+            cp = c;
+        else if ((c & 0xE0) == 0xC0)
+            cp = c & 0x1F, extra = 1;
+        else if ((c & 0xF0) == 0xE0)
+            cp = c & 0x0F, extra = 2;
+        else if ((c & 0xF8) == 0xF0)
+            cp = c & 0x07, extra = 3;
+        else {
+            ++i;
+            continue;
+        }
         ++i;
         bool ok = true;
         for (int k = 0; k < extra; ++k, ++i) {
-            if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) { ok = false; break; }
+            if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
         }
         if (!ok) continue;
@@ -99,12 +109,11 @@ std::string key_code_for_name(const std::string& name) {
         int ch;    // character code, or -1
         int scan;  // scan code of an extended key
     } kNames[] = {
-        {"esc", 27, 0},    {"enter", 13, 0},  {"backspace", 8, 0}, {"tab", 9, 0},    {"space", 32, 0},
-        {"up", -1, 72},    {"down", -1, 80},  {"left", -1, 75},    {"right", -1, 77}, {"home", -1, 71},
-        {"end", -1, 79},   {"pgup", -1, 73},  {"pgdn", -1, 81},    {"ins", -1, 82},   {"del", -1, 83},
-        {"f1", -1, 59},    {"f2", -1, 60},    {"f3", -1, 61},      {"f4", -1, 62},    {"f5", -1, 63},
-        {"f6", -1, 64},    {"f7", -1, 65},    {"f8", -1, 66},      {"f9", -1, 67},    {"f10", -1, 68},
-        {"f11", -1, 133},  {"f12", -1, 134},
+        {"esc", 27, 0},   {"enter", 13, 0}, {"backspace", 8, 0}, {"tab", 9, 0},    {"space", 32, 0}, {"up", -1, 72},
+        {"down", -1, 80}, {"left", -1, 75}, {"right", -1, 77},   {"home", -1, 71}, {"end", -1, 79},  {"pgup", -1, 73},
+        {"pgdn", -1, 81}, {"ins", -1, 82},  {"del", -1, 83},     {"f1", -1, 59},   {"f2", -1, 60},   {"f3", -1, 61},
+        {"f4", -1, 62},   {"f5", -1, 63},   {"f6", -1, 64},      {"f7", -1, 65},   {"f8", -1, 66},   {"f9", -1, 67},
+        {"f10", -1, 68},  {"f11", -1, 133}, {"f12", -1, 134},
     };
     const std::string n = lower(name);
     for (const auto& k : kNames) {
@@ -183,7 +192,8 @@ Script parse_script(const std::string& text) {
             c.kind = verb == "snap" ? ScriptCommand::snap : ScriptCommand::dump;
             c.file = args[0];
             // Files stay inside the output folder.
-            if (c.file.front() == '/' || c.file.find("..") != std::string::npos) fail("file must be a relative path inside the output folder");
+            if (c.file.front() == '/' || c.file.find("..") != std::string::npos)
+                fail("file must be a relative path inside the output folder");
         } else if (verb == "quit") {
             need_args(0);
             c.kind = ScriptCommand::quit;
@@ -198,7 +208,11 @@ Script parse_script(const std::string& text) {
 HeadlessHost::HeadlessHost(std::ostream* log) : log_(log) {}
 
 HeadlessHost::HeadlessHost(Script script, std::string out_dir, std::ostream* log)
-    : log_(log), script_(std::move(script)), scripted_(true), out_dir_(std::move(out_dir)), start_(script_.start) {}
+    : log_(log),
+      script_(std::move(script)),
+      scripted_(true),
+      out_dir_(std::move(out_dir)),
+      start_(script_.start) {}
 
 void HeadlessHost::queue_text(const std::string& text) {
     for (auto& c : text_codes(text)) pending_keys_.push_back(c);
@@ -253,7 +267,8 @@ std::string HeadlessHost::out_path(const ScriptCommand& c) const {
 void HeadlessHost::write_snapshot(const ScriptCommand& c) {
     if (!screen_) throw ScriptError(c.line, "snap: nothing has been shown yet");
     const RenderedScreen r = render_screen(*screen_);
-    if (!write_png_rgb(out_path(c), r.width, r.height, r.rgb)) throw ScriptError(c.line, "snap: cannot write " + out_path(c));
+    if (!write_png_rgb(out_path(c), r.width, r.height, r.rgb))
+        throw ScriptError(c.line, "snap: cannot write " + out_path(c));
 }
 
 void HeadlessHost::write_dump(const ScriptCommand& c) {
@@ -268,7 +283,8 @@ void HeadlessHost::write_dump(const ScriptCommand& c) {
     } else {
         for (int row = 1; row <= Screen::kTextRows; ++row) {
             for (int col = 1; col <= Screen::kMaxTextCols; ++col) {
-                const char cell[2] = {static_cast<char>(screen_->text_char(row, col)), static_cast<char>(screen_->text_attr(row, col))};
+                const char cell[2] = {static_cast<char>(screen_->text_char(row, col)),
+                                      static_cast<char>(screen_->text_attr(row, col))};
                 f.write(cell, 2);
             }
         }

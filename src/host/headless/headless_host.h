@@ -14,7 +14,8 @@ namespace zk {
 class ScriptError : public std::runtime_error {
 public:
     ScriptError(int line, const std::string& what)
-        : std::runtime_error("line " + std::to_string(line) + ": " + what), line_(line) {}
+        : std::runtime_error("line " + std::to_string(line) + ": " + what),
+          line_(line) {}
     int line() const { return line_; }
 
 private:
@@ -54,7 +55,10 @@ public:
     void sleep_until(double) override {}
     bool real_time() const override { return false; }
     void pump(InputSink& sink, PumpReason why) override;
-    void present(const Screen& screen) override { screen_ = &screen; ++presents_; }
+    void present(const Screen& screen) override {
+        screen_ = &screen;
+        ++presents_;
+    }
     void speaker(const ToneSchedule& tone) override;
     void event(const std::string& line) override;
     void game_time(double t) override { t_ = t; }

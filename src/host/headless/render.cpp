@@ -5,9 +5,22 @@
 namespace zk {
 
 const std::array<std::array<std::uint8_t, 3>, 16> kTextColours = {{
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},   {170, 0, 0},     {170, 0, 170},
-    {170, 85, 0},    {170, 170, 170}, {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+    {0, 0, 0},
+    {0, 0, 170},
+    {0, 170, 0},
+    {0, 170, 170},
+    {170, 0, 0},
+    {170, 0, 170},
+    {170, 85, 0},
+    {170, 170, 170},
+    {85, 85, 85},
+    {85, 85, 255},
+    {85, 255, 85},
+    {85, 255, 255},
+    {255, 85, 85},
+    {255, 85, 255},
+    {255, 255, 85},
+    {255, 255, 255},
 }};
 
 RenderedScreen render_screen(const Screen& s, bool blink_on) {
@@ -39,7 +52,8 @@ RenderedScreen render_screen(const Screen& s, bool blink_on) {
                     const int gx = x * 8 / cell_w;
                     const bool on = visible && (bits & (0x80 >> gx));
                     const auto& c = on ? fg : bg;
-                    const std::size_t o = ((static_cast<std::size_t>(row - 1) * 16 + y) * 640 + (col - 1) * cell_w + x) * 3;
+                    const std::size_t o =
+                        ((static_cast<std::size_t>(row - 1) * 16 + y) * 640 + (col - 1) * cell_w + x) * 3;
                     out.rgb[o] = c[0], out.rgb[o + 1] = c[1], out.rgb[o + 2] = c[2];
                 }
             }

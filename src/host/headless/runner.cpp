@@ -25,9 +25,7 @@ int run_headless(const std::string& script_text, const std::string& out_dir, std
     try {
         Machine m(host);
         status = start_program(m);
-    } catch (const QuitRequested&) {
-        status = 0;
-    } catch (const IllegalFunctionCall& e) {
+    } catch (const QuitRequested&) { status = 0; } catch (const IllegalFunctionCall& e) {
         log << "error " << e.what() << '\n';
         err << e.what() << '\n';
         status = 1;
@@ -41,7 +39,8 @@ int run_headless(const std::string& script_text, const std::string& out_dir, std
     return status;
 }
 
-int run_headless_file(const std::string& script_path, const std::string& out_dir, std::ostream& log, std::ostream& err) {
+int run_headless_file(const std::string& script_path, const std::string& out_dir, std::ostream& log,
+                      std::ostream& err) {
     std::ifstream f(script_path, std::ios::binary);
     if (!f) {
         err << "zun-korba-headless: cannot read " << script_path << '\n';

@@ -22,7 +22,8 @@ void quiet_alsa() {
     using Report = void (*)(const char*, int, const char*, int, const char*, ...);
     void* lib = SDL_LoadObject("libasound.so.2");  // loaded already by SDL's ALSA driver
     if (!lib) return;
-    if (auto set = reinterpret_cast<int (*)(Report)>(SDL_LoadFunction(lib, "snd_lib_error_set_handler"))) set(&no_alsa_report);
+    if (auto set = reinterpret_cast<int (*)(Report)>(SDL_LoadFunction(lib, "snd_lib_error_set_handler")))
+        set(&no_alsa_report);
     SDL_UnloadObject(lib);
 }
 
@@ -47,7 +48,8 @@ AudioOut::AudioOut(std::ostream& notices, std::function<double()> clock) : clock
     want.samples = kBufferSamples;
     want.callback = &AudioOut::callback;
     want.userdata = this;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) {
         silent(SDL_GetError());
         return;
@@ -93,8 +95,10 @@ void AudioOut::fill(float* out, int n) {
     taken_.swap(pending_);  // the device lock is held while the callback runs
     auto sample_at = [&](double t) { return static_cast<std::int64_t>(std::llround((t - base_) * rate)); };
     for (const Command& c : taken_) {
-        if (c.silence) synth.silence_from(sample_at(c.start));
-        else synth.add(sample_at(c.start), sample_at(c.end), c.hz);
+        if (c.silence)
+            synth.silence_from(sample_at(c.start));
+        else
+            synth.add(sample_at(c.start), sample_at(c.end), c.hz);
     }
     synth.render(out, n);
 }

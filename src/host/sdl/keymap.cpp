@@ -77,11 +77,16 @@ std::vector<std::string> key_codes_for_text(const char* utf8) {
         const unsigned char c = *p++;
         char32_t cp;
         int extra;
-        if (c < 0x80) cp = c, extra = 0;
-        else if ((c & 0xE0) == 0xC0) cp = c & 0x1F, extra = 1;
-        else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, extra = 2;
-        else if ((c & 0xF8) == 0xF0) cp = c & 0x07, extra = 3;
-        else continue;  // a stray continuation byte
+        if (c < 0x80)
+            cp = c, extra = 0;
+        else if ((c & 0xE0) == 0xC0)
+            cp = c & 0x1F, extra = 1;
+        else if ((c & 0xF0) == 0xE0)
+            cp = c & 0x0F, extra = 2;
+        else if ((c & 0xF8) == 0xF0)
+            cp = c & 0x07, extra = 3;
+        else
+            continue;  // a stray continuation byte
         bool whole = true;
         for (int k = 0; k < extra; ++k) {
             if ((*p & 0xC0) != 0x80) {

@@ -13,7 +13,7 @@ constexpr std::uint32_t rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
-constexpr int kCellHeight = 16;          // text mode: the 8 x 16 font
+constexpr int kCellHeight = 16;  // text mode: the 8 x 16 font
 constexpr int kTextWidthPixels = 640;
 constexpr int kTextHeightPixels = 400;
 // The VGA's default cursor covers scan lines 13 and 14 of a 16-line cell.
@@ -78,10 +78,9 @@ bool render_text(const Screen& s, Phases phases, Picture& out) {
 }  // namespace
 
 const std::uint32_t kTextModeColours[16] = {
-    rgb(0, 0, 0),       rgb(0, 0, 170),     rgb(0, 170, 0),     rgb(0, 170, 170),
-    rgb(170, 0, 0),     rgb(170, 0, 170),   rgb(170, 85, 0),    rgb(170, 170, 170),
-    rgb(85, 85, 85),    rgb(85, 85, 255),   rgb(85, 255, 85),   rgb(85, 255, 255),
-    rgb(255, 85, 85),   rgb(255, 85, 255),  rgb(255, 255, 85),  rgb(255, 255, 255),
+    rgb(0, 0, 0),     rgb(0, 0, 170),     rgb(0, 170, 0),    rgb(0, 170, 170),   rgb(170, 0, 0),   rgb(170, 0, 170),
+    rgb(170, 85, 0),  rgb(170, 170, 170), rgb(85, 85, 85),   rgb(85, 85, 255),   rgb(85, 255, 85), rgb(85, 255, 255),
+    rgb(255, 85, 85), rgb(255, 85, 255),  rgb(255, 255, 85), rgb(255, 255, 255),
 };
 
 PictureKey picture_key(const Screen& s, Phases phases, bool has_blinking) {
@@ -145,8 +144,10 @@ void SharpScaler::map_axis(int source, int target, std::vector<Tap>& taps) {
 
 void SharpScaler::filter_row(const std::uint32_t* row, std::uint32_t* out) const {
     for (const Run& r : runs_) {
-        if (r.w == 0) out = std::fill_n(out, r.count, row[r.a]);
-        else *out++ = blend(row[r.a], row[r.b], r.w);
+        if (r.w == 0)
+            out = std::fill_n(out, r.count, row[r.a]);
+        else
+            *out++ = blend(row[r.a], row[r.b], r.w);
     }
 }
 
@@ -169,8 +170,10 @@ void SharpScaler::scale(const Picture& src, int dw, int dh, std::uint32_t* out, 
         for (const Tap& c : cols) {
             const bool blended = c.w != 0 && c.w != 256;
             const int a = c.w == 256 ? c.b : c.a;
-            if (!blended && !runs_.empty() && runs_.back().w == 0 && runs_.back().a == a) ++runs_.back().count;
-            else runs_.push_back({a, c.b, 1, blended ? c.w : 0});
+            if (!blended && !runs_.empty() && runs_.back().w == 0 && runs_.back().a == a)
+                ++runs_.back().count;
+            else
+                runs_.push_back({a, c.b, 1, blended ? c.w : 0});
         }
         map_axis(sh_, dh_, rows_);
         cache_.resize(static_cast<std::size_t>(sh_) * dw_);

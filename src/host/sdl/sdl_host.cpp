@@ -82,7 +82,8 @@ SDL_Rect letterbox(int out_w, int out_h) {
 }  // namespace
 
 SdlHost::SdlHost(const SdlHostOptions& options)
-    : origin_(std::chrono::steady_clock::now()), notices_(options.notices ? options.notices : &std::cerr) {
+    : origin_(std::chrono::steady_clock::now()),
+      notices_(options.notices ? options.notices : &std::cerr) {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the pacer sets the pace; a blocking present would fight it
     // A software renderer's pixels go to the window as they are, not through OpenGL again.
@@ -91,7 +92,8 @@ SdlHost::SdlHost(const SdlHostOptions& options)
     // Without a runtime folder there is no Wayland, and its library would print a line of its own.
     if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("XDG_RUNTIME_DIR") && !std::getenv("WAYLAND_DISPLAY"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw DisplayUnavailable("no display: " + why_no_display(SDL_GetError()));
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw DisplayUnavailable("no display: " + why_no_display(SDL_GetError()));
     if (shows_nothing(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw DisplayUnavailable("no display: " + why_no_display("no video driver"));
@@ -100,7 +102,8 @@ SdlHost::SdlHost(const SdlHostOptions& options)
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_) {
         if (no_graphics_card()) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!renderer_)
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     }
     if (renderer_) choose_scaling();  // may replace the renderer
@@ -192,8 +195,10 @@ void SdlHost::handle(const SDL_Event& e) {
             break;
         case SDL_MOUSEMOTION:
             if (!mouse_reaches_game() || e.motion.xrel == 0) break;
-            if (!input_.empty() && input_.back().kind == Input::motion) input_.back().value += e.motion.xrel;
-            else input_.push_back({Input::motion, {}, e.motion.xrel});
+            if (!input_.empty() && input_.back().kind == Input::motion)
+                input_.back().value += e.motion.xrel;
+            else
+                input_.push_back({Input::motion, {}, e.motion.xrel});
             break;
         case SDL_MOUSEBUTTONDOWN: {
             const int b = button_number(e.button.button);
@@ -266,8 +271,10 @@ void SdlHost::release_pointer() {
 
 void SdlHost::playing(bool on) {
     playing_ = on;
-    if (on) capture_pointer();
-    else if (captured_) release_pointer();
+    if (on)
+        capture_pointer();
+    else if (captured_)
+        release_pointer();
 }
 
 void SdlHost::pump(InputSink& sink, PumpReason) {
@@ -327,17 +334,21 @@ void SdlHost::choose_scaling() {
             gl.find("Software Rasterizer") != std::string::npos) {
             SDL_DestroyRenderer(renderer_);  // a window takes one renderer at a time
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-            if (renderer_) software = true;
-            else renderer_ = SDL_CreateRenderer(window_, -1, 0);
+            if (renderer_)
+                software = true;
+            else
+                renderer_ = SDL_CreateRenderer(window_, -1, 0);
         }
     }
     gpu_scaling_ = !software && (info.flags & SDL_RENDERER_TARGETTEXTURE);
     // Pictures are 0xFFRRGGBB, which an XRGB window takes as it is: a texture in the window's own
     // format is copied out without converting every pixel.
-    if (software && SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888) texture_format_ = SDL_PIXELFORMAT_RGB888;
+    if (software && SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888)
+        texture_format_ = SDL_PIXELFORMAT_RGB888;
 }
 
-SDL_Texture* SdlHost::texture(SDL_Texture*& tex, int& w, int& h, int want_w, int want_h, int access, SDL_ScaleMode mode) {
+SDL_Texture* SdlHost::texture(SDL_Texture*& tex, int& w, int& h, int want_w, int want_h, int access,
+                              SDL_ScaleMode mode) {
     if (tex && w == want_w && h == want_h) return tex;
     if (tex) SDL_DestroyTexture(tex);
     tex = SDL_CreateTexture(renderer_, texture_format_, access, want_w, want_h);
@@ -365,7 +376,8 @@ void SdlHost::draw_picture() {
 
     if (!gpu_scaling_) {
         // Scaled here, straight into a texture of the window's size: a plain copy for the renderer.
-        if (SDL_Texture* t = texture(sized_, sized_w_, sized_h_, dst.w, dst.h, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest)) {
+        if (SDL_Texture* t =
+                texture(sized_, sized_w_, sized_h_, dst.w, dst.h, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest)) {
             void* pixels = nullptr;
             int pitch = 0;
             if (SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
@@ -378,7 +390,8 @@ void SdlHost::draw_picture() {
         return;
     }
 
-    SDL_Texture* src = texture(source_, source_w_, source_h_, pw, ph, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
+    SDL_Texture* src =
+        texture(source_, source_w_, source_h_, pw, ph, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
     if (!src) return;
     SDL_UpdateTexture(src, nullptr, picture_.argb.data(), pw * static_cast<int>(sizeof(std::uint32_t)));
     // Sharp pixels at any size: blow the picture up by whole numbers to at least the window's
@@ -387,7 +400,8 @@ void SdlHost::draw_picture() {
     const int kx = std::max(1, (dst.w + pw - 1) / pw), ky = std::max(1, (dst.h + ph - 1) / ph);
     bool drawn = false;
     if (pw * kx != dst.w || ph * ky != dst.h) {
-        SDL_Texture* big = texture(scaled_, scaled_w_, scaled_h_, pw * kx, ph * ky, SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear);
+        SDL_Texture* big =
+            texture(scaled_, scaled_w_, scaled_h_, pw * kx, ph * ky, SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear);
         if (big && SDL_SetRenderTarget(renderer_, big) == 0) {
             SDL_RenderCopy(renderer_, src, nullptr, nullptr);
             SDL_SetRenderTarget(renderer_, nullptr);
@@ -402,8 +416,10 @@ void SdlHost::game_time(double t) {
     const double offset = monotonic_seconds() - t;
     // Small wobbles (how long a sleep overran) are smoothed; a step (the pacer dropped a lag) is
     // taken at once.
-    if (!offset_known_ || std::abs(offset - offset_) > 0.004) offset_ = offset;
-    else offset_ += 0.25 * (offset - offset_);
+    if (!offset_known_ || std::abs(offset - offset_) > 0.004)
+        offset_ = offset;
+    else
+        offset_ += 0.25 * (offset - offset_);
     offset_known_ = true;
 }
 

@@ -24,8 +24,8 @@ public:
 };
 
 struct SdlHostOptions {
-    int width = 960, height = 720;     // the window at start
-    std::ostream* notices = nullptr;   // one-line notices (no sound); standard error when null
+    int width = 960, height = 720;    // the window at start
+    std::ostream* notices = nullptr;  // one-line notices (no sound); standard error when null
 };
 
 // The real window, keyboard, mouse and speaker.

@@ -28,7 +28,7 @@ public:
     static constexpr double kRampSeconds = 0.001;
     static constexpr double kHighPassHz = 120;
     static constexpr double kLowPassHz = 4000;
-    static constexpr double kLevel = 0.2;            // peak of the square before the filters
+    static constexpr double kLevel = 0.2;             // peak of the square before the filters
     static constexpr double kHighestAudible = 20000;  // above this a tone is a pause
 
     explicit ToneSynth(double sample_rate);
@@ -53,9 +53,9 @@ private:
     double rate_;
     std::int64_t pos_ = 0;
     std::deque<Tone> tones_;
-    double phase_ = 0;    // 0..1 through one period
-    double hz_ = 0;       // frequency of the oscillator (kept through the ramp down)
-    double env_ = 0;      // 0..1
+    double phase_ = 0;  // 0..1 through one period
+    double hz_ = 0;     // frequency of the oscillator (kept through the ramp down)
+    double env_ = 0;    // 0..1
     double env_step_;
     Biquad high_, low_;
 };
