@@ -5,7 +5,7 @@
 
 #include "games/games.h"
 #include "host/headless/headless_host.h"
-#include "input/machine.h"
+#include "machine/machine.h"
 #include "shell/program.h"
 #include "shell/screens.h"
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/headless/runner.h"
+#include "app/runner.h"
 
 namespace {
 

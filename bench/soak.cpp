@@ -31,8 +31,8 @@
 
 #include "host/host.h"
 #include "input/keyboard.h"
-#include "input/machine.h"
-#include "screen/errors.h"
+#include "machine/machine.h"
+#include "input/errors.h"
 #include "screen/fonts.h"
 #include "screen/line_entry.h"
 #include "shell/program.h"

@@ -5,7 +5,7 @@
 
 #include "fuzz_input.h"
 #include "input/numbers.h"
-#include "screen/errors.h"
+#include "input/errors.h"
 #include "shell/screens.h"
 
 using zk::fuzz::check;

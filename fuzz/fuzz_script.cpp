@@ -18,9 +18,9 @@
 
 #include "fuzz_input.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/runner.h"
-#include "input/machine.h"
-#include "screen/errors.h"
+#include "app/runner.h"
+#include "machine/machine.h"
+#include "input/errors.h"
 #include "shell/program.h"
 
 using zk::fuzz::broken;

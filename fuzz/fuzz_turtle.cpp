@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "screen/errors.h"
+#include "input/errors.h"
 #include "screen/screen.h"
 #include "screen/turtle.h"
 

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "host/headless/runner.h"
+#include "app/runner.h"
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {

@@ -1,21 +1,15 @@
 // zun-korba: the program in a real window.
 #include <iostream>
 
+#include "app/startup.h"
 #include "host/sdl/sdl_host.h"
-#include "input/machine.h"
-#include "screen/errors.h"
-#include "shell/program.h"
 
 int main() {
     try {
         zk::SdlHost host;
-        zk::Machine machine(host);
-        return zk::start_program(machine);
-    } catch (const zk::QuitRequested&) { return 0; } catch (const zk::IllegalFunctionCall& e) {
-        std::cerr << e.what() << '\n';
-        return 1;
-    } catch (const zk::DisplayUnavailable& e) {
+        return zk::run_program(host, std::cerr);
+    } catch (const zk::HostError& e) {  // no window could be opened
         std::cerr << "zun-korba: " << e.what() << '\n';
-        return 1;
+        return e.status();
     }
 }

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "input/machine.h"
+#include "machine/machine.h"
 #include "input/mouse.h"
 #include "screen/sprite.h"
 

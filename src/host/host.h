@@ -13,6 +13,17 @@ public:
     const char* what() const noexcept override { return "quit requested"; }
 };
 
+// The host cannot go on (no display can be opened, a script line cannot be carried out). The
+// program ends with the message in one line and the status.
+class HostError : public std::runtime_error {
+public:
+    HostError(const std::string& what, int status) : std::runtime_error(what), status_(status) {}
+    int status() const { return status_; }
+
+private:
+    int status_;
+};
+
 struct TimeOfDay {
     int hours = 12, minutes = 0, seconds = 0, hundredths = 0;
 };

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "screen/errors.h"
+#include "input/errors.h"
 
 namespace zk {
 

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "input/pacer.h"
-#include "screen/errors.h"
+#include "input/errors.h"
 
 namespace zk {
 
 void Speaker::tone(int frequency, double ticks) {
     if (!(ticks >= 0.0) || ticks >= 65536.0) illegal_call();
-    const double now0 = pacer_.now();
+    const double now0 = clock_.now();
     if (ticks == 0.0) {
         // Silence at once: the queue is dropped.
         end_ = last_start_ = now0;
@@ -25,8 +24,8 @@ void Speaker::tone(int frequency, double ticks) {
     }
     // Wait while a tone is queued or the one sounding has more than a few milliseconds left.
     const double ready = std::max(last_start_, end_ - kLeadSeconds);
-    if (pacer_.now() < ready) pacer_.idle_until(ready);
-    const double now = pacer_.now();
+    if (clock_.now() < ready) clock_.idle_until(ready);
+    const double now = clock_.now();
     const double start = std::max(now, end_);
     const double length = static_cast<double>(units + units / 2) * kUnitSeconds;
     const long divisor = 1193180L / frequency;

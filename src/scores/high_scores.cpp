@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "screen/errors.h"
+#include "input/errors.h"
 #include "screen/lettering.h"
 #include "screen/metal.h"
 

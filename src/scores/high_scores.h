@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "input/machine.h"
+#include "machine/machine.h"
 #include "screen/sprite.h"
 
 namespace zk {

@@ -3,7 +3,7 @@
 
 namespace zk {
 
-// Every screen operation reports what it cost on the reference machine; the pacer (input/pacer)
+// Every screen operation reports what it cost on the reference machine; the pacer (machine/pacer)
 // turns that into game time. The screen itself knows nothing about time.
 enum class Op : std::uint8_t {
     sprite,     // put_sprite / capture_sprite: count = pixels of the image

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "screen/errors.h"
+#include "input/errors.h"
 #include "screen/turtle.h"
 
 namespace zk {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "screen/errors.h"
+#include "input/errors.h"
 #include "screen/fonts.h"
 
 namespace zk {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "screen/errors.h"
+#include "input/errors.h"
 
 namespace zk {
 namespace {

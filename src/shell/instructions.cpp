@@ -1,6 +1,6 @@
 // The rules of the chosen game, the screen that draws and captures the ball, and the two balls
 // bouncing at the sides until a key is pressed.
-#include "screen/errors.h"
+#include "input/errors.h"
 #include "screen/lettering.h"
 #include "screen/metal.h"
 #include "screen/turtle.h"

@@ -2,6 +2,7 @@
 
 #include "games/games.h"
 #include "games/play_field.h"
+#include "input/keyboard.h"
 #include "input/numbers.h"
 #include "shell/screens.h"
 
@@ -9,7 +10,6 @@ namespace zk {
 namespace {
 
 constexpr double kBudgetSeconds = 60.0;
-constexpr char kEsc = 27;
 
 PlayContext context(Program& p) { return PlayContext{p.m, p.sprites, p.play, p.setup}; }
 
@@ -74,7 +74,7 @@ void run_main_loop(Program& p) {
                 game3_step(c);
             p.play.time_left = round_int(kBudgetSeconds - (p.m.play_clock() - p.play.start_time));
             const std::string k = p.m.poll_key();
-            if (k.size() == 1 && k[0] == kEsc) break;
+            if (k.size() == 1 && k[0] == keys::kEsc) break;
             p.m.screen.locate(25, 23);
             p.m.screen.set_text_colour(37);
             if (p.play.time_left <= 0) break;

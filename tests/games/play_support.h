@@ -11,7 +11,7 @@
 #include "../support/screen_probe.h"
 #include "games/play_state.h"
 #include "host/headless/headless_host.h"
-#include "input/machine.h"
+#include "machine/machine.h"
 #include "input/numbers.h"
 #include "scores/high_scores.h"
 #include "screen/fonts.h"

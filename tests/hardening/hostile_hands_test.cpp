@@ -7,7 +7,7 @@
 #include <climits>
 
 #include "hostile_player.h"
-#include "screen/errors.h"
+#include "input/errors.h"
 #include "shell/screens.h"
 
 namespace zk {

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "host/headless/headless_host.h"
-#include "host/headless/runner.h"
+#include "app/runner.h"
 
 namespace zk {
 namespace {

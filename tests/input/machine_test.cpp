@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "host/headless/headless_host.h"
-#include "input/machine.h"
-#include "screen/errors.h"
+#include "machine/machine.h"
+#include "input/errors.h"
 
 namespace zk {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "input/numbers.h"
 #include "input/random.h"
-#include "screen/errors.h"
+#include "input/errors.h"
 
 namespace zk {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "../support/screen_probe.h"
-#include "screen/errors.h"
+#include "input/errors.h"
 #include "screen/lettering.h"
 #include "screen/screen.h"
 #include "screen/turtle.h"

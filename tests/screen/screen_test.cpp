@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "screen/errors.h"
+#include "input/errors.h"
 #include "screen/screen.h"
 
 namespace zk {

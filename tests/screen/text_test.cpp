@@ -3,7 +3,7 @@
 #include <string>
 
 #include "../support/screen_probe.h"
-#include "screen/errors.h"
+#include "input/errors.h"
 #include "screen/fonts.h"
 #include "screen/screen.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "screen/errors.h"
+#include "input/errors.h"
 #include "screen/screen.h"
 #include "screen/turtle.h"
 

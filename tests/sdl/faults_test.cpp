@@ -17,7 +17,7 @@
 #include "games/play_field.h"
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
-#include "input/machine.h"
+#include "machine/machine.h"
 #include "sdl_events.h"
 #include "shell/program.h"
 #include "shell/screens.h"

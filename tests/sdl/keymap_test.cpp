@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "host/common/keys.h"
 #include "host/sdl/keymap.h"
 #include "input/keyboard.h"
 

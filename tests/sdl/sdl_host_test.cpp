@@ -5,7 +5,7 @@
 
 #include "host/sdl/sdl_host.h"
 #include "input/keyboard.h"
-#include "input/machine.h"
+#include "machine/machine.h"
 #include "sdl_events.h"
 
 namespace zk {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/headless/headless_host.h"
-#include "input/machine.h"
+#include "machine/machine.h"
 #include "shell/program.h"
 
 namespace zk {

@@ -7,8 +7,8 @@
 
 #include "../support/screen_probe.h"
 #include "host/headless/headless_host.h"
-#include "input/machine.h"
-#include "screen/errors.h"
+#include "machine/machine.h"
+#include "input/errors.h"
 #include "shell/screens.h"
 
 namespace zk {

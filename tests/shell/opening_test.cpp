@@ -12,7 +12,7 @@
 
 #include "../support/screen_probe.h"
 #include "host/headless/headless_host.h"
-#include "input/machine.h"
+#include "machine/machine.h"
 #include "screen/metal.h"
 #include "shell/screens.h"
 

@@ -5,43 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "host/headless/script.h"
 #include "host/host.h"
 
 namespace zk {
-
-// A script line the runner cannot take, or a command that failed (a file not written, a wait that
-// never ended). The runner reports it with its line number and exits 2.
-class ScriptError : public std::runtime_error {
-public:
-    ScriptError(int line, const std::string& what)
-        : std::runtime_error("line " + std::to_string(line) + ": " + what),
-          line_(line) {}
-    int line() const { return line_; }
-
-private:
-    int line_;
-};
-
-struct ScriptCommand {
-    enum Kind { wait, run, keys, type, mouse, press, release, snap, dump, quit } kind = wait;
-    int line = 0;
-    double seconds = 0;              // run
-    std::vector<std::string> codes;  // keys, type: key codes as poll_key returns them
-    int amount = 0;                  // mouse: dx; press/release: button
-    std::string file;                // snap, dump
-};
-
-struct Script {
-    TimeOfDay start;  // from a first `time` line, default 12:00:00.00
-    std::vector<ScriptCommand> commands;
-};
-
-// Throws ScriptError for the first bad line.
-Script parse_script(const std::string& text);
-
-// The poll_key code of a key name of the script (a printable character, Esc, Enter, F1, ...);
-// empty when the name is unknown.
-std::string key_code_for_name(const std::string& name);
 
 // A host with no real time: game time is the only time, input comes from a script (or from a test
 // through queue_key), nothing is shown but snapshots, and events go to a log.
@@ -93,8 +60,5 @@ private:
     std::size_t presents_ = 0;
     std::vector<ToneSchedule> tones_;
 };
-
-// Game time a `wait` may last before the runner gives up on it.
-constexpr double kWaitLimitSeconds = 3600.0;
 
 }  // namespace zk

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/sdl/tone_synth.h"
+#include "host/common/tone_synth.h"
 
 namespace zk {
 

@@ -1,15 +1,11 @@
 #include "host/sdl/keymap.h"
 
 #include "input/keyboard.h"
-#include "screen/fonts.h"
 
 namespace zk {
 namespace {
 
-// PC scan codes of the extended keys.
-constexpr int kScanUp = 72, kScanDown = 80, kScanLeft = 75, kScanRight = 77;
-constexpr int kScanHome = 71, kScanEnd = 79, kScanPgUp = 73, kScanPgDn = 81, kScanIns = 82, kScanDel = 83;
-constexpr int kScanF1 = 59, kScanF11 = 133, kScanF12 = 134;
+using namespace keys;
 
 int scan_for_keycode(SDL_Keycode k) {
     switch (k) {
@@ -68,38 +64,6 @@ std::string key_code_for_keydown(const SDL_Keysym& key) {
     }
     if (const int scan = scan_for_keycode(key.sym)) return keys::extended(scan);
     return {};
-}
-
-std::vector<std::string> key_codes_for_text(const char* utf8) {
-    std::vector<std::string> out;
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p) {
-        const unsigned char c = *p++;
-        char32_t cp;
-        int extra;
-        if (c < 0x80)
-            cp = c, extra = 0;
-        else if ((c & 0xE0) == 0xC0)
-            cp = c & 0x1F, extra = 1;
-        else if ((c & 0xF0) == 0xE0)
-            cp = c & 0x0F, extra = 2;
-        else if ((c & 0xF8) == 0xF0)
-            cp = c & 0x07, extra = 3;
-        else
-            continue;  // a stray continuation byte
-        bool whole = true;
-        for (int k = 0; k < extra; ++k) {
-            if ((*p & 0xC0) != 0x80) {
-                whole = false;
-                break;
-            }
-            cp = (cp << 6) | (*p++ & 0x3F);
-        }
-        if (!whole) continue;
-        const int code = unicode_to_cp437(cp);
-        if (code >= 0) out.emplace_back(1, static_cast<char>(code));
-    }
-    return out;
 }
 
 bool is_fullscreen_toggle(const SDL_Keysym& key) { return is_enter(key) && (key.mod & KMOD_ALT); }

@@ -11,10 +11,6 @@ namespace zk {
 // keys with Num Lock off. Empty for every other key (printable keys arrive as text input).
 std::string key_code_for_keydown(const SDL_Keysym& key);
 
-// The poll_key codes of an SDL text input (UTF-8): one code page 437 character each; characters
-// without one are dropped.
-std::vector<std::string> key_codes_for_text(const char* utf8);
-
 // Keys the host keeps for itself.
 bool is_fullscreen_toggle(const SDL_Keysym& key);  // Alt+Enter
 bool is_pointer_release(const SDL_Keysym& key);    // Ctrl+F10

@@ -11,6 +11,7 @@
 #include <SDL_opengl.h>
 
 #include "host/sdl/audio.h"
+#include "host/common/keys.h"
 #include "host/sdl/keymap.h"
 #include "screen/screen.h"
 

@@ -11,16 +11,16 @@
 #include <string>
 
 #include "host/host.h"
-#include "host/sdl/picture.h"
+#include "host/common/picture.h"
 
 namespace zk {
 
 class AudioOut;
 
 // No window can be opened: the message names the cause in one line.
-class DisplayUnavailable : public std::runtime_error {
+class DisplayUnavailable : public HostError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit DisplayUnavailable(const std::string& why) : HostError(why, 1) {}
 };
 
 struct SdlHostOptions {

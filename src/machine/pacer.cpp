@@ -1,4 +1,4 @@
-#include "input/pacer.h"
+#include "machine/pacer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "host/sdl/picture.h"
+#include "host/common/picture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/sdl/picture.h"
+#include "host/common/picture.h"
 #include "screen/fonts.h"
 
 namespace zk {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "host/sdl/tone_synth.h"
+#include "host/common/tone_synth.h"
 
 namespace zk {
 namespace {

@@ -5,7 +5,7 @@
 #include "host/host.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "input/pacer.h"
+#include "machine/pacer.h"
 #include "input/random.h"
 #include "input/speaker.h"
 #include "screen/screen.h"

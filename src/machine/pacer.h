@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "host/host.h"
+#include "input/game_clock.h"
 #include "screen/cost.h"
 
 namespace zk {
@@ -25,7 +26,7 @@ struct CostModel {
 // frame boundary of game time it presents the screen, sleeps until real time has caught up and
 // pumps the host's input. It never spins; when the host falls behind it drops all but kMaxLag of
 // the lag instead of racing.
-class Pacer final : public CostMeter {
+class Pacer final : public CostMeter, public GameClock {
 public:
     static constexpr double kFrame = 1.0 / 60.0;
     static constexpr double kMaxLag = 0.05;
@@ -39,9 +40,9 @@ public:
     // Waiting for a key with an empty buffer: let one frame of game time pass.
     void idle_for_key();
     // Let game time pass until t (tone waits).
-    void idle_until(double t);
+    void idle_until(double t) override;
 
-    double now() const { return t_; }
+    double now() const override { return t_; }
     const CostModel& model() const { return model_; }
     CostModel& model() { return model_; }
     std::uint64_t frames() const { return frames_; }

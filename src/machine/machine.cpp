@@ -1,4 +1,4 @@
-#include "input/machine.h"
+#include "machine/machine.h"
 
 #include <cmath>
 

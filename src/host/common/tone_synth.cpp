@@ -1,4 +1,4 @@
-#include "host/sdl/tone_synth.h"
+#include "host/common/tone_synth.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,38 +1,27 @@
-#include "host/headless/runner.h"
+#include "app/runner.h"
 
 #include <fstream>
 #include <ostream>
 #include <sstream>
 
+#include "app/startup.h"
 #include "host/headless/headless_host.h"
-#include "input/machine.h"
-#include "screen/errors.h"
-#include "shell/program.h"
+#include "host/headless/script.h"
 
 namespace zk {
 
 int run_headless(const std::string& script_text, const std::string& out_dir, std::ostream& log, std::ostream& err,
                  double* game_seconds) {
+    const StartupNames names{"zun-korba-headless", 2};
     Script script;
     try {
         script = parse_script(script_text);
     } catch (const ScriptError& e) {
-        err << "zun-korba-headless: " << e.what() << '\n';
-        return 2;
+        err << names.program << ": " << e.what() << '\n';
+        return ScriptError::kStatus;
     }
     HeadlessHost host(std::move(script), out_dir, &log);
-    int status = 0;
-    try {
-        Machine m(host);
-        status = start_program(m);
-    } catch (const QuitRequested&) { status = 0; } catch (const IllegalFunctionCall& e) {
-        log << "error " << e.what() << '\n';
-        err << e.what() << '\n';
-        status = 1;
-    } catch (const ScriptError& e) {
-        err << "zun-korba-headless: " << e.what() << '\n';
-        status = 2;
-    }
+    const int status = run_program(host, err, names);
     if (game_seconds) *game_seconds = host.monotonic_seconds();
     log << "end " << status << '\n';
     log.flush();

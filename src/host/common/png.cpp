@@ -1,4 +1,4 @@
-#include "host/headless/png.h"
+#include "host/common/png.h"
 
 #include <array>
 #include <fstream>
@@ -37,13 +37,16 @@ void chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<s
 
 }  // namespace
 
-bool write_png_rgb(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb) {
+std::vector<std::uint8_t> encode_png(const Picture& picture) {
+    const int width = picture.width, height = picture.height;
     std::vector<std::uint8_t> raw;
-    raw.reserve(static_cast<std::size_t>(height) * (width * 3 + 1));
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);  // filter: none
-        raw.insert(raw.end(), rgb.begin() + static_cast<std::ptrdiff_t>(y) * width * 3,
-                   rgb.begin() + static_cast<std::ptrdiff_t>(y + 1) * width * 3);
+    raw.reserve(static_cast<std::size_t>(height) * (static_cast<std::size_t>(width) * 3 + 1));
+    for (std::size_t i = 0; i < picture.argb.size(); ++i) {
+        if (i % static_cast<std::size_t>(width) == 0) raw.push_back(0);  // filter: none
+        const std::uint32_t c = picture.argb[i];
+        raw.push_back(static_cast<std::uint8_t>(c >> 16));
+        raw.push_back(static_cast<std::uint8_t>(c >> 8));
+        raw.push_back(static_cast<std::uint8_t>(c));
     }
     std::vector<std::uint8_t> z = {0x78, 0x01};
     std::uint32_t a = 1, b = 0;
@@ -71,8 +74,14 @@ bool write_png_rgb(const std::string& path, int width, int height, const std::ve
     chunk(out, "IHDR", ihdr);
     chunk(out, "IDAT", z);
     chunk(out, "IEND", {});
+    return out;
+}
+
+bool write_png(const std::string& path, const Picture& picture) {
+    const std::vector<std::uint8_t> out = encode_png(picture);
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    f.close();
     return static_cast<bool>(f);
 }
 

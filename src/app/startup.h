@@ -1,0 +1,21 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+
+#include "host/host.h"
+
+namespace zk {
+
+// What a program is called in its messages, and the status of a failure nobody foresaw (out of
+// memory, a library's exception).
+struct StartupNames {
+    std::string program = "zun-korba";
+    int internal_error_status = 1;
+};
+
+// Runs the whole program on a host and turns the way it ended into an exit status: 0 when it ended
+// or was asked to quit, 1 after an illegal function call (its text on `err`, and an "error" event
+// to the host), a HostError's own status with its message.
+int run_program(Host& host, std::ostream& err, const StartupNames& names = {});
+
+}  // namespace zk
