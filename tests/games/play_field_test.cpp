@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "games/play_field.h"
-#include "play_support.h"
 #include "screen/metal.h"
+#include "support/play_rig.h"
+#include "support/tunes.h"
 
 namespace zk {
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "play_support.h"
+#include "support/play_rig.h"
 
 namespace zk {
 namespace {
