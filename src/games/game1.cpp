@@ -11,7 +11,6 @@ namespace {
 constexpr int kBallRow = 1;
 constexpr int kDonutRow = 35;
 constexpr int kDonutLeftmost = 5, kDonutRightmost = 214;
-constexpr int kBallLeftmost = 1, kBallRightmost = 280;
 constexpr int kPassesPerStep = 100;
 
 constexpr int kMissBottom = 162;  // a missed ball falls to here and comes back up

@@ -4,6 +4,9 @@
 
 namespace zk {
 
+// The x range of a ball on its row and in a glide, kept inside the play field's width.
+constexpr int kBallLeftmost = 1, kBallRightmost = 280;
+
 // The games keep their positions in 16-bit integers and wrap as those do.
 inline std::int16_t i16(int v) { return static_cast<std::int16_t>(v); }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "games/motion.h"
 #include "input/keyboard.h"
 #include "input/numbers.h"
 #include "screen/metal.h"
@@ -26,8 +27,6 @@ constexpr int kScoreColour = 47;
 constexpr int kFunnelStep = 4;
 constexpr int kFunnelLeftmost = 0;
 constexpr int kFunnelRightmost = 256;
-constexpr int kBallLeftmost = 1;
-constexpr int kBallRightmost = 280;
 
 constexpr double kShortTone = 0.1;
 constexpr double kLongTone = 0.5;
