@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "games/games.h"
-#include "host/headless/headless_host.h"
 #include "machine/machine.h"
 #include "shell/program.h"
 #include "shell/screens.h"
+#include "support/game_time_host.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ bool report(const char* what, double seconds, double lo, double hi) {
 }
 
 struct Rig {
-    zk::HeadlessHost host;
+    zk::testing::GameTimeHost host;
     zk::Machine m{host};
     zk::Program p{m};
     Rig() {

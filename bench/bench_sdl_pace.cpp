@@ -22,12 +22,13 @@
 
 #include "games/games.h"
 #include "games/play_field.h"
-#include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
 #include "machine/machine.h"
 #include "scores/high_scores.h"
 #include "shell/program.h"
 #include "shell/screens.h"
+#include "support/forwarding_host.h"
+#include "support/game_time_host.h"
 
 namespace zk {
 namespace {
@@ -48,41 +49,34 @@ double peak_megabytes() {
 }
 
 // Passes the host's calls through, timing the presents and letting the run add input at each pump.
-class Tap final : public Host {
+class Tap final : public testing::ForwardingHost {
 public:
     using Inject = std::function<void(InputSink&, double game_time, bool playing)>;
-    Tap(Host& inner, Inject inject) : inner_(inner), inject_(std::move(inject)) {}
-    double monotonic_seconds() override { return inner_.monotonic_seconds(); }
-    TimeOfDay time_of_day() override { return inner_.time_of_day(); }
-    void sleep_until(double t) override { inner_.sleep_until(t); }
-    bool real_time() const override { return inner_.real_time(); }
+    Tap(Host& inner, Inject inject) : ForwardingHost(inner), inject_(std::move(inject)) {}
     void pump(InputSink& sink, PumpReason why) override {
         if (inject_) inject_(sink, t_, playing_);
-        inner_.pump(sink, why);
+        ForwardingHost::pump(sink, why);
     }
     void present(const Screen& s) override {
         const auto now = Clock::now();
         if (measuring && have_last_)
             largest_gap = std::max(largest_gap, std::chrono::duration<double>(now - last_).count());
         last_ = now, have_last_ = true;
-        inner_.present(s);
+        ForwardingHost::present(s);
     }
-    void speaker(const ToneSchedule& tone) override { inner_.speaker(tone); }
     void playing(bool on) override {
         playing_ = on;
-        inner_.playing(on);
+        ForwardingHost::playing(on);
     }
-    void event(const std::string& line) override { inner_.event(line); }
     void game_time(double t) override {
         t_ = t;
-        inner_.game_time(t);
+        ForwardingHost::game_time(t);
     }
 
     bool measuring = false;
     double largest_gap = 0;
 
 private:
-    Host& inner_;
     Inject inject_;
     double t_ = 0;
     bool playing_ = false;
@@ -249,7 +243,7 @@ int main(int argc, char** argv) {
     const double peak_real = peak_megabytes();
 
     // --- the headless host, moved as often in game time
-    HeadlessHost headless;
+    testing::GameTimeHost headless;
     double next_motion = -1;
     int dir = 2;
     auto move = [&](InputSink& sink, double t, bool playing) {

@@ -1,5 +1,6 @@
 // soak [--seed N] [--hours H]: hours of game time in each of the three games through the whole
-// program (start_program on a Machine), played by a seeded random player on a host of its own:
+// program (run_program, as the real programs start), played by a seeded random player on the
+// game-time host:
 // mouse motion up to a million counts a frame, buttons held for long stretches and clicked fast,
 // single keys, keys held down, floods of hundreds of keys, Esc storms, and the control panel fed
 // random names, sound answers and game answers, invalid ones included. It mostly answers y to
@@ -22,21 +23,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "host/host.h"
+#include "app/startup.h"
 #include "input/keyboard.h"
 #include "machine/machine.h"
-#include "input/errors.h"
 #include "screen/fonts.h"
 #include "screen/line_entry.h"
-#include "shell/program.h"
 #include "shell/screens.h"
+#include "support/game_time_host.h"
 
 namespace zk {
 namespace {
@@ -333,20 +333,19 @@ struct Figures {
 
 // ---------------------------------------------------------------- the player and its host
 
-class SoakHost final : public Host {
+class SoakHost final : public testing::GameTimeHost {
 public:
-    SoakHost(std::uint64_t seed, double target_seconds, Figures& f) : r_(seed), target_(target_seconds), f_(f) {}
+    SoakHost(std::uint64_t seed, double target_seconds, Figures& f) : r_(seed), target_(target_seconds), f_(f) {
+        keep_tones(false);  // hours of them: counted only
+    }
 
-    Machine* m = nullptr;
-    TimeOfDay start_of_day;
     bool finishing() const {
         for (int g = 1; g <= 3; ++g)
             if (f_.game[g].play_seconds < target_) return false;
         return true;
     }
     void new_run() {
-        t_ = 0;
-        pending_.clear();
+        restart();
         held_ = {};
         in_game_ = false;
         panel_ = {};
@@ -358,13 +357,13 @@ public:
         phase_ = Phase::before_game;
         int h = r_.range(0, 23), mi = r_.range(0, 59);
         if (r_.chance(0.2)) h = 23, mi = 59;  // a run that crosses midnight in its first game
-        start_of_day = {h, mi, r_.range(0, 59), r_.range(0, 99)};
+        set_time_of_day({h, mi, r_.range(0, 59), r_.range(0, 99)});
     }
     void fail(const std::string& what) {
         ++f_.failures;
         if (f_.failure_lines.size() < 40) {
             char where[64];
-            std::snprintf(where, sizeof where, "run %d, t %.2f: ", f_.runs, m ? m->pacer.now() : t_);
+            std::snprintf(where, sizeof where, "run %d, t %.2f: ", f_.runs, now());
             std::string line = where;
             for (const char c : what) {  // names may hold any byte
                 const auto u = static_cast<unsigned char>(c);
@@ -381,11 +380,6 @@ public:
     }
 
     // --- Host
-    double monotonic_seconds() override { return t_; }
-    TimeOfDay time_of_day() override { return start_of_day; }
-    void sleep_until(double) override {}
-    bool real_time() const override { return false; }
-    void game_time(double t) override { t_ = t; }
     void speaker(const ToneSchedule&) override {
         ++f_.tones;
         if (in_game_) ++tones_in_game_;
@@ -394,6 +388,7 @@ public:
         if (line.rfind("error", 0) == 0) fail("event: " + line);
     }
     void present(const Screen& s) override {
+        GameTimeHost::present(s);
         if (s.show_cursor && !in_game_) {
             phase_ = Phase::before_game;
             panel_seen_ = true;
@@ -415,14 +410,10 @@ private:
         if (!sink.key(k)) ++f_.keys_lost;  // a full buffer loses it, as on a PC
     }
     void type(const std::vector<std::string>& ks) {
-        for (const auto& k : ks) pending_.push_back(k);
+        for (const auto& k : ks) queue_key(k);
     }
-    void feed(InputSink& sink) {
-        while (!pending_.empty() && sink.key(pending_.front())) {
-            ++f_.keys_sent;
-            pending_.pop_front();
-        }
-    }
+    // The game's screen: pumps and plays come only after the first picture.
+    const Screen& shown() const { return *screen(); }
     void hostile_burst(InputSink& sink, bool in_game);
     void mouse(InputSink& sink, bool in_game);
     void at_wait(InputSink& sink);
@@ -437,8 +428,6 @@ private:
     Rng r_;
     double target_;
     Figures& f_;
-    double t_ = 0;
-    std::deque<std::string> pending_;
     struct Held {
         std::string key;
         int frames = 0, every = 2;
@@ -525,8 +514,7 @@ void SoakHost::hostile_burst(InputSink& sink, bool in_game) {
     switch (r_.range(0, 3)) {
         case 0: {  // a flood of hundreds typed ahead, waiting their turn
             ++f_.floods;
-            for (int i = r_.range(100, 700); i > 0; --i)
-                pending_.push_back(in_game ? harmless_key(r_) : random_key(r_));
+            for (int i = r_.range(100, 700); i > 0; --i) queue_key(in_game ? harmless_key(r_) : random_key(r_));
             break;
         }
         case 1: {  // hundreds at once into the buffer: all but the first few are lost
@@ -547,21 +535,20 @@ void SoakHost::hostile_burst(InputSink& sink, bool in_game) {
 
 void SoakHost::pump(InputSink& sink, PumpReason why) {
     ++frame_;
-    if (!m) return;
-    feed(sink);
+    GameTimeHost::pump(sink, why);  // the keys typed ahead
     if (held_.frames > 0) {
         if (--held_.frames % held_.every == 0) send(sink, held_.key);
     }
     mouse(sink, in_game_);
 
-    if (m->pacer.now() - last_progress_ > 3600) {
+    if (now() - last_progress_ > 3600) {
         fail("no game began for an hour of game time");
         throw QuitRequested();
     }
 
     if (in_game_) {
         // Keys in play: the plan of this game, and now and then a key that does nothing.
-        const double into = m->pacer.now() - game_start_;
+        const double into = now() - game_start_;
         if (!plan_done_ && into >= plan_at_) {
             plan_done_ = true;
             switch (plan_) {
@@ -575,8 +562,8 @@ void SoakHost::pump(InputSink& sink, PumpReason why) {
     }
     // Waiting with nothing left to read: the program has taken every key we typed.
     const bool waiting =
-        why == PumpReason::waiting_for_key && pending_.empty() && held_.frames == 0 && !sink.keys_waiting();
-    if (!m->screen.graphics()) {  // the closing notice
+        why == PumpReason::waiting_for_key && keys_queued() == 0 && held_.frames == 0 && !sink.keys_waiting();
+    if (!shown().graphics()) {  // the closing notice
         if (waiting) send(sink, random_key(r_));
         return;
     }
@@ -586,7 +573,7 @@ void SoakHost::pump(InputSink& sink, PumpReason why) {
         return;
     }
     // Running with nothing typed: the demo, a slide, a farewell. A key after a while.
-    if (pending_.empty() && held_.frames == 0 && !m->screen.show_cursor && ++idle_frames_ > patience_) {
+    if (keys_queued() == 0 && held_.frames == 0 && !shown().show_cursor && ++idle_frames_ > patience_) {
         idle_frames_ = 0;
         patience_ = r_.range(20, 400);
         send(sink, finishing() ? ch('n') : r_.chance(0.9) ? ch('y') : random_key(r_));
@@ -594,7 +581,7 @@ void SoakHost::pump(InputSink& sink, PumpReason why) {
 }
 
 void SoakHost::at_wait(InputSink& sink) {
-    const Screen& s = m->screen;
+    const Screen& s = shown();
     if (s.show_cursor) return panel_wait(sink);
     if (row_text(s, 11, 17, 21) == "GAME ") points_wait(s);
     if (finishing()) return send(sink, ch('n'));
@@ -605,7 +592,7 @@ void SoakHost::at_wait(InputSink& sink) {
 }
 
 void SoakHost::panel_wait(InputSink& sink) {
-    const Screen& s = m->screen;
+    const Screen& s = shown();
     panel_seen_ = true;
     phase_ = Phase::before_game;
     const int row = s.text_row(), col = s.text_col();
@@ -726,10 +713,10 @@ int SoakHost::layout_game(const Screen& s) const {
 }
 
 void SoakHost::game_begins() {
-    const Screen& s = m->screen;
+    const Screen& s = shown();
     in_game_ = true;
     game_ = layout_game(s);
-    game_start_ = m->pacer.now();
+    game_start_ = now();
     last_progress_ = game_start_;
     scrolls_at_start_ = s.scrolls();
     tones_in_game_ = 0;
@@ -789,10 +776,10 @@ void SoakHost::watch_play(const Screen& s) {
 }
 
 void SoakHost::game_ends() {
-    const Screen& s = m->screen;
+    const Screen& s = shown();
     in_game_ = false;
     phase_ = Phase::after_game;
-    const double played = m->pacer.now() - game_start_;
+    const double played = now() - game_start_;
     GameFigures& g = f_.game[game_];
     g.play_seconds += played;
     if (played < 59) ++g.ended_early;
@@ -813,9 +800,9 @@ void SoakHost::game_ends() {
         fail("status line at the end: " + row_text(s, 25, 1, 40));
     if (sound_known_ && !sound_on_ && tones_in_game_ > 0)
         fail(std::to_string(tones_in_game_) + " tones in game " + std::to_string(game_) + " with the sound off");
-    if (pending_.size() > 0 && r_.chance(0.7)) pending_.clear();  // the player stops typing
+    if (keys_queued() > 0 && r_.chance(0.7)) drop_queued_keys();  // the player stops typing
     held_.frames = std::min(held_.frames, r_.range(0, 60));
-    last_progress_ = m->pacer.now();
+    last_progress_ = now();
     first_points_game_ = 0;
 }
 
@@ -871,18 +858,14 @@ int main(int argc, char** argv) {
         host.new_run();
         ++f.runs;
         const int before = f.play_throughs;
-        Machine m(host);
-        host.m = &m;
-        try {
-            const int status = start_program(m);
-            if (status != 0) host.fail("start_program returned " + std::to_string(status));
-        } catch (const IllegalFunctionCall&) {
-            ++f.illegal_calls;
-            host.fail("Illegal function call");
-        } catch (const QuitRequested&) {}
-        total_game_time += m.pacer.now();
+        std::ostringstream err;
+        const int status = run_program(host, err, {"soak", 3});
+        if (status == 1)
+            ++f.illegal_calls;  // its "error" event has failed the run
+        else if (status != 0)
+            host.fail("the program ended with status " + std::to_string(status) + ": " + err.str());
+        total_game_time += host.now();
         f.most_in_a_run = std::max(f.most_in_a_run, f.play_throughs - before);
-        host.m = nullptr;
         double played = 0;
         for (int g = 1; g <= 3; ++g) played += f.game[g].play_seconds;
         if (played >= next_sample) {
@@ -891,6 +874,7 @@ int main(int argc, char** argv) {
         }
     }
     rss.push_back(rss_kb());
+    f.keys_sent += host.keys_delivered();  // the typed-ahead ones; sends straight in are counted as they go
     const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - real_start).count();
 
     std::printf("soak: seed %llu, %.1f h of play in each game\n", static_cast<unsigned long long>(seed), hours);

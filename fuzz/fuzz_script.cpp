@@ -16,12 +16,11 @@
 #include <sstream>
 #include <string>
 
+#include "app/runner.h"
+#include "app/startup.h"
 #include "fuzz_input.h"
 #include "host/headless/headless_host.h"
-#include "app/runner.h"
-#include "machine/machine.h"
-#include "input/errors.h"
-#include "shell/program.h"
+#include "support/forwarding_host.h"
 
 using zk::fuzz::broken;
 using zk::fuzz::check;
@@ -55,6 +54,23 @@ double game_seconds_limit() {
     return limit;
 }
 
+// The headless host, stopped once the run has lasted the game seconds given.
+class Bounded final : public zk::testing::ForwardingHost {
+public:
+    Bounded(zk::Host& inner, double limit) : ForwardingHost(inner), limit_(limit) {}
+    void game_time(double t) override {
+        t_ = t;
+        ForwardingHost::game_time(t);
+    }
+    void pump(zk::InputSink& sink, zk::PumpReason why) override {
+        if (t_ > limit_) throw zk::QuitRequested();
+        ForwardingHost::pump(sink, why);
+    }
+
+private:
+    double limit_, t_ = 0;
+};
+
 int count_lines(const std::string& text) {
     int n = 0;
     std::istringstream in(text);
@@ -84,19 +100,18 @@ void run_bounded(zk::Script script) {
 
     std::ostringstream log;
     zk::HeadlessHost host(std::move(script), scratch_dir(), &log);
-    host.set_time_limit(game_seconds_limit());
-    try {
-        zk::Machine m(host);
-        zk::start_program(m);
-    } catch (const zk::QuitRequested&) {
-    } catch (const zk::IllegalFunctionCall&) {
-        broken("the program made an illegal call on scripted input");
-    } catch (const zk::ScriptError& e) {
+    Bounded bounded(host, game_seconds_limit());
+    std::ostringstream err;
+    constexpr int kUnforeseen = 3;  // any other exception: out of memory, a library's
+    const int status = zk::run_program(bounded, err, {"fuzz_script", kUnforeseen});
+    if (status == 1) broken("the program made an illegal call on scripted input");
+    if (status == kUnforeseen) broken("an unforeseen exception ended the program");
+    if (status != 0) {
         // Only a snapshot before the first picture, or an unwritable file, may fail a command here.
-        const std::string what = e.what();
-        check(
-            what.find("nothing has been shown") != std::string::npos || what.find("cannot write") != std::string::npos,
-            "a command failed on a bounded run");
+        const std::string what = err.str();
+        check(status == zk::ScriptError::kStatus && (what.find("nothing has been shown") != std::string::npos ||
+                                                     what.find("cannot write") != std::string::npos),
+              "a command failed on a bounded run");
     }
     if (std::getenv("ZK_FUZZ_VERBOSE"))
         std::fprintf(stderr, "%s-- game time %.2f s\n", log.str().c_str(), host.monotonic_seconds());

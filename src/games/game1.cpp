@@ -1,6 +1,7 @@
 // Game 1: the ball runs along the top, the donut slides erratically below it, and a held button
 // drops the ball into the player's funnel (a point) or into the donut (a point lost).
 #include "games/games.h"
+#include "games/motion.h"
 #include "games/play_field.h"
 #include "input/numbers.h"
 
@@ -10,14 +11,11 @@ namespace {
 constexpr int kBallRow = 1;
 constexpr int kDonutRow = 35;
 constexpr int kDonutLeftmost = 5, kDonutRightmost = 214;
-constexpr int kBallLeftmost = 1, kBallRightmost = 280;
 constexpr int kPassesPerStep = 100;
 
 constexpr int kMissBottom = 162;  // a missed ball falls to here and comes back up
 constexpr int kCatchRow = 90;     // where a caught ball enters the funnel's mouth
 constexpr int kSwallowRow = 2;    // a swallowed ball stops at once
-
-std::int16_t i16(int v) { return static_cast<std::int16_t>(v); }
 
 }  // namespace
 
@@ -31,16 +29,8 @@ void game1_step(PlayContext& c) {
         s.put_sprite(p.donut_x, kDonutRow, c.sprites.donut, put_copy);
         steer_funnel(c);
 
-        p.donut_x = i16(p.donut_x + p.donut_dir * p.donut_speed);
-        if (p.donut_x > kDonutRightmost || p.donut_x < kDonutLeftmost) {
-            p.donut_dir = i16(-p.donut_dir);
-            p.donut_x = i16(p.donut_x + 2 * p.donut_dir * p.donut_speed);
-        }
-        p.ball_x = i16(p.ball_x + p.ball_dir);
-        if (p.ball_x > kBallRightmost || p.ball_x < kBallLeftmost) {
-            p.ball_dir = i16(-p.ball_dir);
-            p.ball_x = i16(p.ball_x + 2 * p.ball_dir);
-        }
+        bounce(p.donut_x, p.donut_dir, p.donut_speed, kDonutLeftmost, kDonutRightmost);
+        bounce(p.ball_x, p.ball_dir, 1, kBallLeftmost, kBallRightmost);
 
         p.keep_passing = 1;
         game1_drop(c);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "games/games.h"
+#include "games/motion.h"
 #include "games/play_field.h"
 #include "input/numbers.h"
 #include "screen/turtle.h"
@@ -16,9 +17,6 @@ constexpr int kStartY = 62;
 constexpr int kLaunchX = 145, kFlightRow = 78;
 constexpr int kThrowRightEnd = 210, kThrowLeftEnd = 80;
 constexpr int kFlightSteps = 50;
-constexpr double kBudgetSeconds = 60.0;
-
-std::int16_t i16(int v) { return static_cast<std::int16_t>(v); }
 
 // Facing 1 shows the mouth to the middle: at the left that is the right-opening funnel.
 const SpriteImage& left_funnel_image(const PlayContext& c) {
@@ -54,25 +52,13 @@ void game2_run(PlayContext& c) {
         s.put_sprite(kLeftFunnelX, p.left_funnel_y, left_funnel_image(c), put_copy);
         s.put_sprite(kRightFunnelX, p.right_funnel_y, right_funnel_image(c), put_copy);
 
-        p.left_funnel_y = i16(p.left_funnel_y + p.left_funnel_dir);
-        p.right_funnel_y = i16(p.right_funnel_y - p.right_funnel_dir);
-        if (p.left_funnel_y > kFunnelBottom || p.left_funnel_y < kFunnelTop) {
-            p.left_funnel_dir = i16(-p.left_funnel_dir);
-            p.left_funnel_y = i16(p.left_funnel_y + 2 * p.left_funnel_dir);
-            p.left_funnel_facing = maybe_turn(c.m, p.left_funnel_facing);
-        }
-        if (p.right_funnel_y > kFunnelBottom || p.right_funnel_y < kFunnelTop) {
-            p.right_funnel_dir = i16(-p.right_funnel_dir);
-            p.right_funnel_y = i16(p.right_funnel_y - 2 * p.right_funnel_dir);
-            p.right_funnel_facing = maybe_turn(c.m, p.right_funnel_facing);
-        }
+        // The right funnel's direction is subtracted: the two start apart.
+        const bool left_turned = bounce(p.left_funnel_y, p.left_funnel_dir, 1, kFunnelTop, kFunnelBottom);
+        const bool right_turned = bounce(p.right_funnel_y, p.right_funnel_dir, -1, kFunnelTop, kFunnelBottom);
+        if (left_turned) p.left_funnel_facing = maybe_turn(c.m, p.left_funnel_facing);
+        if (right_turned) p.right_funnel_facing = maybe_turn(c.m, p.right_funnel_facing);
 
-        p.time_left = round_int(kBudgetSeconds - (c.m.play_clock() - p.start_time));
-        if (!c.m.poll_key().empty()) return;  // any key ends this game
-        s.locate(25, 23);
-        s.set_text_colour(37);
-        if (p.time_left <= 0) return;
-        s.print_number(p.time_left, false);
+        if (end_of_pass(c, EndingKey::any)) return;
 
         p.mouse.m1 = 5;
         p.mouse.m2 = 1;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "games/games.h"
+#include "games/motion.h"
 #include "games/play_field.h"
 #include "input/numbers.h"
 
@@ -15,8 +16,6 @@ constexpr int kEmergeRows = 30;  // the ball climbs this far out of the funnel, 
 constexpr int kRowDelay = 1000;  // busy_wait count before each row of the climb
 constexpr int kMissEnd = 2, kUpperOnlyEnd = 60, kLowerEnd = 100;
 constexpr int kLinedUp = 35;  // donuts at most this far apart count as one above the other
-
-std::int16_t i16(int v) { return static_cast<std::int16_t>(v); }
 
 std::int16_t draw_speed(Machine& m) { return round_int(7.0f * m.random_unit()); }
 
@@ -33,17 +32,9 @@ void game3_step(PlayContext& c) {
     s.put_sprite(p.lower_donut_x, kLowerDonutRow, c.sprites.donut_lower, put_copy);
     s.put_sprite(p.upper_donut_x, kUpperDonutRow, c.sprites.donut_upper, put_copy);
 
-    p.lower_donut_x = i16(p.lower_donut_x + p.lower_donut_dir * p.lower_donut_speed);
-    if (p.lower_donut_x > kDonutRightmost || p.lower_donut_x < kDonutLeftmost) {
-        p.lower_donut_dir = i16(-p.lower_donut_dir);
-        p.lower_donut_x = i16(p.lower_donut_x + 2 * p.lower_donut_dir * p.lower_donut_speed);
-    }
+    bounce(p.lower_donut_x, p.lower_donut_dir, p.lower_donut_speed, kDonutLeftmost, kDonutRightmost);
     // The upper donut runs against its direction, so the two start apart.
-    p.upper_donut_x = i16(p.upper_donut_x - p.upper_donut_dir * p.upper_donut_speed);
-    if (p.upper_donut_x > kDonutRightmost || p.upper_donut_x < kDonutLeftmost) {
-        p.upper_donut_dir = i16(-p.upper_donut_dir);
-        p.upper_donut_x = i16(p.upper_donut_x - 2 * p.upper_donut_dir * p.upper_donut_speed);
-    }
+    bounce(p.upper_donut_x, p.upper_donut_dir, -p.upper_donut_speed, kDonutLeftmost, kDonutRightmost);
 
     steer_funnel(c);
     game3_launch(c);

@@ -1,10 +1,13 @@
-// The play field shared by the three games: the status line's live values, the set-up before a
-// game, the player's funnel, the ball's gliding flash, and the reward and penalty tunes.
+// The play field shared by the three games: the status line and its live values, the end of every
+// pass, the set-up before a game, the player's funnel, the ball's gliding flash, and the reward
+// and penalty tunes.
 #include "games/play_field.h"
 
 #include <algorithm>
 #include <string>
 
+#include "games/motion.h"
+#include "input/keyboard.h"
 #include "input/numbers.h"
 #include "screen/metal.h"
 
@@ -12,7 +15,10 @@ namespace zk {
 namespace {
 
 constexpr int kStatusRow = 25;
-constexpr int kTimeColumn = 23;
+constexpr int kTitleColumn = 5;
+constexpr int kTitleColour = 35;
+constexpr int kLabelGap = 3;      // blanks between the title and the two labels
+constexpr int kTimeColumn = 23;   // the sign position of the time, under the label's digits
 constexpr int kScoreColumn = 36;  // the sign position; the score owns columns 36 to 40
 constexpr int kScoreWidth = 5;
 constexpr int kTimeColour = 37;
@@ -21,8 +27,6 @@ constexpr int kScoreColour = 47;
 constexpr int kFunnelStep = 4;
 constexpr int kFunnelLeftmost = 0;
 constexpr int kFunnelRightmost = 256;
-constexpr int kBallLeftmost = 1;
-constexpr int kBallRightmost = 280;
 
 constexpr double kShortTone = 0.1;
 constexpr double kLongTone = 0.5;
@@ -66,7 +70,26 @@ std::string score_status_text(int score) {
     return score < 0 ? "-9999" : " 9999";
 }
 
+// Where print_number puts the time: its sign position falls on the blank in front of the label's
+// digits, and its trailing blank wipes a digit a longer value left.
+void place_time(Screen& s) {
+    s.locate(kStatusRow, kTimeColumn);
+    s.set_text_colour(kTimeColour);
+}
+
 }  // namespace
+
+void show_status_line(Screen& s) {
+    s.locate(kStatusRow, kTitleColumn);
+    s.set_text_colour(kTitleColour);
+    s.print_text("ZUN KORBA", false);
+    s.spaces(kLabelGap);
+    s.set_text_colour(kTimeColour);
+    s.print_text("TIME = " + std::to_string(kPlaySeconds), false);
+    s.spaces(kLabelGap);
+    s.set_text_colour(kScoreColour);
+    s.print_text("SCORE = 0", false);
+}
 
 void show_score(PlayContext& c) {
     Screen& s = c.m.screen;
@@ -76,10 +99,20 @@ void show_score(PlayContext& c) {
 }
 
 void show_time_left(PlayContext& c) {
-    Screen& s = c.m.screen;
-    s.locate(kStatusRow, kTimeColumn);
-    s.set_text_colour(kTimeColour);
-    s.print_number(c.play.time_left, false);
+    place_time(c.m.screen);
+    c.m.screen.print_number(c.play.time_left, false);
+}
+
+bool end_of_pass(PlayContext& c, EndingKey ending) {
+    PlayState& p = c.play;
+    p.time_left = round_int(static_cast<double>(kPlaySeconds) - (c.m.play_clock() - p.start_time));
+    const std::string k = c.m.poll_key();
+    const bool key_ends = ending == EndingKey::any ? !k.empty() : k.size() == 1 && k[0] == keys::kEsc;
+    if (key_ends) return true;
+    place_time(c.m.screen);
+    if (p.time_left <= 0) return true;
+    c.m.screen.print_number(p.time_left, false);
+    return false;
 }
 
 void set_up_play_field(PlayContext& c) {

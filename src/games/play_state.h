@@ -2,11 +2,14 @@
 #include <cstdint>
 #include <string>
 
-#include "machine/machine.h"
 #include "input/mouse.h"
+#include "machine/machine.h"
 #include "screen/sprite.h"
 
 namespace zk {
+
+// Every game runs against this many seconds on the play clock.
+constexpr int kPlaySeconds = 60;
 
 // What the control panel asks for in every play-through.
 struct PlayerSetup {
@@ -18,7 +21,7 @@ struct PlayerSetup {
 // The variables the main loop and the three games share.
 struct PlayState {
     std::int16_t score = 0;
-    std::int16_t time_left = 60;
+    std::int16_t time_left = kPlaySeconds;
     double start_time = 0;  // on Machine::play_clock
     std::int16_t ball_x = 1;
     float drift = 0;

@@ -2,14 +2,10 @@
 
 #include "games/games.h"
 #include "games/play_field.h"
-#include "input/keyboard.h"
-#include "input/numbers.h"
 #include "shell/screens.h"
 
 namespace zk {
 namespace {
-
-constexpr double kBudgetSeconds = 60.0;
 
 PlayContext context(Program& p) { return PlayContext{p.m, p.sprites, p.play, p.setup}; }
 
@@ -48,15 +44,7 @@ void set_up_play_screen(Program& p) {
     s.clear_screen();
     p.play.mouse.m1 = 0;
     p.m.mouse_driver_call(p.play.mouse);
-    s.locate(25, 5);
-    s.set_text_colour(35);
-    s.print_text("ZUN KORBA", false);
-    s.spaces(3);
-    s.set_text_colour(37);
-    s.print_text("TIME = 60", false);
-    s.spaces(3);
-    s.set_text_colour(47);
-    s.print_text("SCORE = 0", false);
+    show_status_line(s);
     PlayContext c = context(p);
     set_up_play_field(c);
 }
@@ -65,20 +53,14 @@ void run_main_loop(Program& p) {
     PlayContext c = context(p);
     p.m.playing(true);
     if (p.setup.game_number == 2) {
-        game2_run(c);  // keeps its own clock and keys, and ends the game itself
+        game2_run(c);  // runs its own loop and ends the game itself
     } else {
         for (;;) {
             if (p.setup.game_number == 1)
                 game1_step(c);
             else if (p.setup.game_number == 3)
                 game3_step(c);
-            p.play.time_left = round_int(kBudgetSeconds - (p.m.play_clock() - p.play.start_time));
-            const std::string k = p.m.poll_key();
-            if (k.size() == 1 && k[0] == keys::kEsc) break;
-            p.m.screen.locate(25, 23);
-            p.m.screen.set_text_colour(37);
-            if (p.play.time_left <= 0) break;
-            p.m.screen.print_number(p.play.time_left, false);
+            if (end_of_pass(c, EndingKey::esc)) break;
         }
     }
     p.m.playing(false);

@@ -2,7 +2,8 @@
 
 #include "games/games.h"
 #include "games/play_field.h"
-#include "play_support.h"
+#include "support/play_rig.h"
+#include "support/tunes.h"
 
 namespace zk {
 namespace {

@@ -2,15 +2,16 @@
 
 #include "games/games.h"
 #include "games/play_field.h"
-#include "play_support.h"
+#include "support/play_rig.h"
+#include "support/tunes.h"
 
 namespace zk {
 namespace {
 
 using namespace zk::testing;
 
-struct ScriptedRig : PlayRig {
-    explicit ScriptedRig(const std::string& script, bool sound = false) : PlayRig(2, sound, script) {}
+struct ScriptedRig : ScriptedPlayRig {
+    explicit ScriptedRig(const std::string& script, bool sound = false) : ScriptedPlayRig(2, sound, script) {}
 };
 
 TEST(Game2Run, FirstPassShowsBothFunnelsMouthsInAndArrowsRight) {

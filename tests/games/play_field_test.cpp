@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "games/play_field.h"
-#include "play_support.h"
 #include "screen/metal.h"
+#include "support/play_rig.h"
+#include "support/tunes.h"
 
 namespace zk {
 namespace {
@@ -42,6 +43,56 @@ TEST(StatusLine, ScoreAndTimeFitTheirColumns) {
     r.play.time_left = 9;
     show_time_left(r.c);
     EXPECT_EQ(row_text(r.m.screen, 25, 23, 26), " 9  ");
+}
+
+TEST(StatusLine, LabelsBeforePlay) {
+    PlayRig r;
+    show_status_line(r.m.screen);
+    const Screen& s = r.m.screen;
+    const std::string line = "    ZUN KORBA   TIME = 60   SCORE = 0   ";
+    EXPECT_EQ(row_text(s, 25, 1, 40), line);
+    for (int col = 1; col <= 40; ++col) {
+        const int colour = col <= 13 ? 35 : col <= 25 ? 37 : 47;
+        EXPECT_EQ(cell_colour(s, 25, col), line[col - 1] == ' ' ? 0 : colour) << "column " << col;
+    }
+    EXPECT_EQ(s.scrolls(), 0u);
+}
+
+TEST(EndOfPass, TheKeyOrTheClockEndsTheGame) {
+    const std::string esc = "\x1b", up = std::string("\0H", 2);
+    const struct {
+        EndingKey ending;
+        std::string key;  // waiting in the buffer at the end of the pass
+        double played;    // seconds since the start
+        bool ends;
+        int time_left;
+        const char* shown;  // columns 23 to 26
+        int cursor_col;     // on row 25 after the pass, 0 when the time was not placed
+    } cases[] = {
+        {EndingKey::esc, "", 0, false, 60, " 60 ", 27},   {EndingKey::esc, "x", 10.2, false, 50, " 50 ", 27},
+        {EndingKey::esc, up, 0, false, 60, " 60 ", 27},   {EndingKey::esc, esc, 30, true, 30, "    ", 0},
+        {EndingKey::any, "x", 30, true, 30, "    ", 0},   {EndingKey::any, up, 30, true, 30, "    ", 0},
+        {EndingKey::any, "", 50.6, false, 9, " 9  ", 26}, {EndingKey::esc, "", 59.4, false, 1, " 1  ", 26},
+        {EndingKey::esc, "", 59.6, true, 0, "    ", 23},  {EndingKey::any, "", 75, true, -15, "    ", 23},
+    };
+    for (const auto& k : cases) {
+        const std::string what = (k.ending == EndingKey::any ? "any key, " : "Esc, ") + std::to_string(k.played);
+        PlayRig r;
+        r.play.start_time = r.m.play_clock() - k.played;
+        if (!k.key.empty()) r.m.key(k.key);
+        EXPECT_EQ(end_of_pass(r.c, k.ending), k.ends) << what;
+        EXPECT_EQ(r.play.time_left, k.time_left) << what;
+        EXPECT_TRUE(r.m.keyboard.empty()) << what << ": the key is taken either way";
+        EXPECT_EQ(row_text(r.m.screen, 25, 23, 26), k.shown) << what;
+        // The time's place and colour are set in every pass the key did not end, the last one too.
+        if (k.cursor_col) {
+            EXPECT_EQ(r.m.screen.text_row(), 25) << what;
+            EXPECT_EQ(r.m.screen.text_col(), k.cursor_col) << what;
+            EXPECT_EQ(r.m.screen.text_colour(), 37) << what;
+        } else {
+            EXPECT_NE(r.m.screen.text_row(), 25) << what;
+        }
+    }
 }
 
 TEST(SetUp, InitialValuesAndFirstPictures) {

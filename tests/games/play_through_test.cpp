@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "play_support.h"
+#include "support/play_rig.h"
 
 namespace zk {
 namespace {
@@ -79,23 +79,7 @@ std::vector<std::string> listing(const std::string& dump) {
     return {row_text(at(dump), 13, 12, 30), row_text(at(dump), 14, 12, 30), row_text(at(dump), 15, 12, 30)};
 }
 
-// A listing row as the points screen lays it out.
-std::string listed(const std::string& name, int points) {
-    std::string row = name.substr(0, 8);
-    row.resize(8, ' ');
-    if (points < 10) row += ' ';
-    row += number_text(points) + "Points";
-    row.resize(19, ' ');
-    return row;
-}
-
-std::vector<std::string> expected_listing(int game, int score, const std::string& name) {
-    HighScoreTable t;
-    fill_default_scores(t);
-    enter_score(t, game, static_cast<std::int16_t>(score), name);
-    return {listed(t.names[1], t.points[1][game]), listed(t.names[2], t.points[2][game]),
-            listed(t.names[3], t.points[3][game])};
-}
+using Listing = std::vector<std::string>;
 
 bool is_end_screen(const std::string& dump) {
     const PixelAt px = at(dump);
@@ -104,12 +88,15 @@ bool is_end_screen(const std::string& dump) {
 
 enum class Ending { time_out, esc, any_key };
 
+// A whole play-through as the player sees it. The listings are the three rows of the points
+// screen, columns 12 to 30: the name in eight columns, then the points from column 20 with a
+// blank before a number below 10.
 struct PlayThrough {
     const char* script;
     int game;
-    const char* name;
-    int sign;  // of the final score
+    int score;  // the final one
     Ending ending;
+    Listing before, after;
 };
 
 void PrintTo(const PlayThrough& p, std::ostream* os) { *os << p.script; }
@@ -127,7 +114,7 @@ TEST_P(Played, WhatThePlayerSeesAndHears) {
     // Before the game: the standing entries and the player with 0.
     const std::string before = r.dump("points_before.bin");
     EXPECT_EQ(row_text(at(before), 11, 17, 23), "GAME  " + std::to_string(k.game));
-    EXPECT_EQ(listing(before), expected_listing(k.game, 0, k.name));
+    EXPECT_EQ(listing(before), k.before);
 
     // In play: the status line, with the score the player has made.
     const std::string play = r.dump("play.bin");
@@ -138,8 +125,7 @@ TEST_P(Played, WhatThePlayerSeesAndHears) {
     EXPECT_GT(time_left, 0);
     EXPECT_LT(time_left, 60);
     const int score = std::atoi(status.substr(35).c_str());
-    EXPECT_EQ(score > 0 ? 1 : -1, k.sign) << status;
-    EXPECT_NE(score, 0);
+    EXPECT_EQ(score, k.score) << status;
 
     // Every point is heard: the reward's long tones and the penalty's 2700 Hz come once a tune;
     // game 3 plays the reward after each of the two donuts.
@@ -154,7 +140,7 @@ TEST_P(Played, WhatThePlayerSeesAndHears) {
     if (k.ending != Ending::time_out) { EXPECT_GT(time_left, 30) << "the key, not the clock, ended it"; }
 
     // After the game: the final score ranked against the standing entries.
-    EXPECT_EQ(listing(r.dump("points_after.bin")), expected_listing(k.game, score, k.name));
+    EXPECT_EQ(listing(r.dump("points_after.bin")), k.after);
     EXPECT_EQ(at(r.dump("again.bin"))(287, 150), 36);  // the question mark's dot
     const std::string notice = slurp(r.dir / "notice.bin");
     ASSERT_EQ(notice.size(), 4000u);
@@ -163,30 +149,47 @@ TEST_P(Played, WhatThePlayerSeesAndHears) {
     EXPECT_EQ(credit, "ULX QUARNE");
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, Played,
-                         ::testing::Values(PlayThrough{"game1_scorer.txt", 1, "Ada", +1, Ending::time_out},
-                                           PlayThrough{"game1_loser.txt", 1, "Bo", -1, Ending::esc},
-                                           PlayThrough{"game2_scorer.txt", 2, "Ada", +1, Ending::time_out},
-                                           PlayThrough{"game2_loser.txt", 2, "Bo", -1, Ending::any_key},
-                                           PlayThrough{"game3_scorer.txt", 3, "Ada", +1, Ending::time_out},
-                                           PlayThrough{"game3_loser.txt", 3, "Bo", -1, Ending::esc}),
-                         [](const auto& info) {
-                             std::string n = info.param.script;
-                             return n.substr(0, n.find('.'));
-                         });
+// clang-format off
+const PlayThrough kPlayThroughs[] = {
+    {"game1_scorer.txt", 1, 21, Ending::time_out,
+     {"Clinky   40 Points ", "Clanky   30 Points ", "Ada       0 Points "},
+     {"Clinky   40 Points ", "Clanky   30 Points ", "Ada      21 Points "}},
+    {"game1_loser.txt", 1, -14, Ending::esc,
+     {"Clinky   40 Points ", "Clanky   30 Points ", "Bo        0 Points "},
+     {"Clinky   40 Points ", "Clanky   30 Points ", "Bo       -14 Points"}},
+    {"game2_scorer.txt", 2, 11, Ending::time_out,
+     {"Clinky   80 Points ", "Clanky   70 Points ", "Ada       0 Points "},
+     {"Clinky   80 Points ", "Clanky   70 Points ", "Ada      11 Points "}},
+    {"game2_loser.txt", 2, -3, Ending::any_key,
+     {"Clinky   80 Points ", "Clanky   70 Points ", "Bo        0 Points "},
+     {"Clinky   80 Points ", "Clanky   70 Points ", "Bo       -3 Points "}},
+    {"game3_scorer.txt", 3, 2, Ending::time_out,
+     {"Clinky   20 Points ", "Clanky   10 Points ", "Ada       0 Points "},
+     {"Clinky   20 Points ", "Clanky   10 Points ", "Ada       2 Points "}},
+    {"game3_loser.txt", 3, -5, Ending::esc,
+     {"Clinky   20 Points ", "Clanky   10 Points ", "Bo        0 Points "},
+     {"Clinky   20 Points ", "Clanky   10 Points ", "Bo       -5 Points "}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Games, Played, ::testing::ValuesIn(kPlayThroughs), [](const auto& info) {
+    std::string n = info.param.script;
+    return n.substr(0, n.find('.'));
+});
 
 TEST(Replay, TheSecondRoundStartsFromTheStandingEntries) {
     const RunResult r = run_script("replay_defaults.txt");
     ASSERT_EQ(r.status, 0) << r.log;
     EXPECT_EQ(r.all_tones(), 0);  // sound off, both rounds
     const std::string status = row_text(at(r.dump("play.bin")), 25, 29, 40);
-    const int score = std::atoi(status.substr(7).c_str());
-    EXPECT_GT(score, 40) << status;  // enough to lead the first round's table
-    EXPECT_EQ(listing(r.dump("points_after.bin")), expected_listing(1, score, "Ada"));
+    EXPECT_EQ(std::atoi(status.substr(7).c_str()), 58) << status;  // enough to lead the first round's table
+    EXPECT_EQ(listing(r.dump("points_after.bin")),
+              (Listing{"Ada      58 Points ", "Clinky   40 Points ", "Clanky   30 Points "}));
     // Y went back to the title, and the table to its standing entries.
     EXPECT_EQ(at(r.dump("title2.bin"))(190, 100), 30);
-    EXPECT_EQ(listing(r.dump("points_before2.bin")), expected_listing(1, 0, "Cy"));
-    EXPECT_EQ(listing(r.dump("points_after2.bin")), expected_listing(1, 0, "Cy"));
+    const Listing standing{"Clinky   40 Points ", "Clanky   30 Points ", "Cy        0 Points "};
+    EXPECT_EQ(listing(r.dump("points_before2.bin")), standing);
+    EXPECT_EQ(listing(r.dump("points_after2.bin")), standing);
     EXPECT_EQ(slurp(r.dir / "notice.bin").size(), 4000u);
     EXPECT_EQ(r.log.substr(r.log.size() - 6), "end 0\n");
 }

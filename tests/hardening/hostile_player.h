@@ -1,4 +1,4 @@
-// A rough player for the hardening tests, on a host of its own: it answers the control panel with
+// A rough player for the hardening tests, on the game-time host: it answers the control panel with
 // the keys it is given, presses a key at every other wait (and during the demo), can hold a key
 // down through everything (auto-repeat into a full keyboard buffer loses keys, as on a PC), moves
 // the mouse by any amount every frame and holds or clicks the buttons. It keeps what each game's
@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "../games/play_support.h"
 #include "input/keyboard.h"
 #include "screen/fonts.h"
 #include "shell/program.h"
+#include "support/game_time_host.h"
+#include "support/play_rig.h"
 
 namespace zk::testing {
 
@@ -36,7 +36,7 @@ inline Keys extended_key(int scan) { return {keys::extended(scan)}; }
 
 enum class Buttons { none, left_held, both_held, rapid_clicks };
 
-class HostilePlayer final : public Host {
+class HostilePlayer final : public GameTimeHost {
 public:
     struct GameSeen {
         int game = 0;
@@ -66,12 +66,12 @@ public:
     std::size_t tones_total = 0;
     std::size_t bells = 0;
 
-    double monotonic_seconds() override { return t_; }
-    TimeOfDay time_of_day() override { return {10, 30, 0, 0}; }
-    void sleep_until(double) override {}
-    bool real_time() const override { return false; }
-    void game_time(double t) override { t_ = t; }
-    void present(const Screen&) override {}
+    HostilePlayer() {
+        set_time_of_day({10, 30, 0, 0});
+        set_time_limit(kLimitSeconds);
+        keep_tones(false);  // counted, not kept
+    }
+
     void speaker(const ToneSchedule& tone) override {
         ++tones_total;
         if (tone.requested_hz == 800 && tone.ticks == 2) ++bells;  // line entry's bell
@@ -87,7 +87,7 @@ public:
             start_ = m->pacer.now();
             scrolls_ = m->screen.scrolls();
             if (static_cast<int>(games.size()) > hold_for_games) held.clear();
-            for (const auto& k : game_keys) typed_.push_back(k);
+            for (const auto& k : game_keys) queue_key(k);
         } else {
             GameSeen& g = games.back();
             g.seconds = m->pacer.now() - start_;
@@ -97,25 +97,24 @@ public:
     }
 
     void pump(InputSink& sink, PumpReason why) override {
-        if (t_ > kLimitSeconds) throw QuitRequested();
-        while (!typed_.empty() && sink.key(typed_.front())) typed_.pop_front();
+        GameTimeHost::pump(sink, why);  // what was typed ahead, and the time limit
         const bool panel = m->screen.show_cursor;
         if (!held.empty() && !panel && ++frame_ % 2 == 0) sink.key(held);  // a PC repeats a held key
         const int dx = alternate && frame_ % 2 ? -motion : motion;
         if (dx) sink.mouse_motion(dx);
         press_buttons(sink);
 
-        const bool idle = typed_.empty() && !sink.keys_waiting() && (held.empty() || panel);
+        const bool idle = keys_queued() == 0 && !sink.keys_waiting() && (held.empty() || panel);
         if (!idle || in_game_) return;
         if (why == PumpReason::waiting_for_key) {
             running_frames_ = 0;
             if (panel) return answer_panel();
             if (m->screen.graphics() && row_text(m->screen, 11, 17, 21) == "GAME ")
                 points_screens.push_back(snapshot(m->screen));
-            typed_.push_back(wait_key);
+            queue_key(wait_key);
         } else if (++running_frames_ > 30) {  // the demo: a key after half a second
             running_frames_ = 0;
-            typed_.push_back(wait_key);
+            queue_key(wait_key);
         }
     }
 
@@ -144,7 +143,7 @@ private:
             k = text_keys(fallback_game + "\r");
         else
             k = text_keys("\r");  // part of an entry typed by a held key: finish it
-        for (const auto& key : k) typed_.push_back(key);
+        for (const auto& key : k) queue_key(key);
     }
 
     void press_buttons(InputSink& sink) {
@@ -167,8 +166,6 @@ private:
         return 1;
     }
 
-    double t_ = 0;
-    std::deque<std::string> typed_;
     std::uint64_t frame_ = 0;
     int running_frames_ = 0;
     bool in_game_ = false;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "host/headless/headless_host.h"
-#include "machine/machine.h"
 #include "input/errors.h"
+#include "machine/machine.h"
+#include "support/game_time_host.h"
 
 namespace zk {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 constexpr double kTick = 22 * 1.5 * 2048.0 / 1193180.0;  // one clock tick of tone: 33 timer periods
 
 TEST(Speaker, QueueRulesInGameTime) {
-    HeadlessHost host;
+    testing::GameTimeHost host;
     Machine m(host);
     const double t0 = m.pacer.now();
     m.tone(400, 1);
@@ -30,7 +30,7 @@ TEST(Speaker, QueueRulesInGameTime) {
 }
 
 TEST(Speaker, ShortAndSilentTones) {
-    HeadlessHost host;
+    testing::GameTimeHost host;
     Machine m(host);
     m.tone(440, 0.01);  // 0.22 units rounds to none: nothing sounds, nothing waits
     m.tone(441, 0.01);
@@ -45,7 +45,7 @@ TEST(Speaker, ShortAndSilentTones) {
 }
 
 TEST(Speaker, LimitsAreIllegalCalls) {
-    HeadlessHost host;
+    testing::GameTimeHost host;
     Machine m(host);
     const struct {
         int f;
@@ -60,7 +60,7 @@ TEST(Clock, TimeOfDayFormulaAndTicks) {
     EXPECT_EQ(seconds_since_midnight(23, 59, 59, 99), 86399.9921875f);
     EXPECT_EQ(seconds_since_midnight(12, 0, 0, 50), 43200.5f);
 
-    HeadlessHost host;
+    testing::GameTimeHost host;
     host.set_time_of_day({10, 0, 0, 0});
     Machine m(host);
     const float a = m.clock_seconds();
@@ -72,7 +72,7 @@ TEST(Clock, TimeOfDayFormulaAndTicks) {
 }
 
 TEST(Clock, BudgetClockRunsOnAcrossMidnight) {
-    HeadlessHost host;
+    testing::GameTimeHost host;
     host.set_time_of_day({23, 59, 50, 0});
     Machine m(host);
     const double start = m.play_clock();
@@ -82,7 +82,7 @@ TEST(Clock, BudgetClockRunsOnAcrossMidnight) {
 }
 
 TEST(Machine, WaitsTakeQueuedKeysAndLetTimePass) {
-    HeadlessHost host;
+    testing::GameTimeHost host;
     host.set_time_limit(100);
     Machine m(host);
     host.queue_key("q");
@@ -97,7 +97,7 @@ TEST(Machine, WaitsTakeQueuedKeysAndLetTimePass) {
 }
 
 TEST(Machine, ScreenCostsPaceGameTime) {
-    HeadlessHost host;
+    testing::GameTimeHost host;
     Machine m(host);
     SpriteImage donut = SpriteImage::for_size(105, 89);
     m.screen.capture_sprite(108, 56, 212, 144, donut);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "../games/play_support.h"
 #include "scores/high_scores.h"
+#include "support/play_rig.h"
 
 namespace zk {
 namespace {

@@ -3,11 +3,11 @@
 #include <set>
 #include <string>
 
-#include "../support/screen_probe.h"
 #include "input/errors.h"
 #include "screen/lettering.h"
 #include "screen/screen.h"
 #include "screen/turtle.h"
+#include "support/screen_probe.h"
 
 namespace zk {
 namespace {

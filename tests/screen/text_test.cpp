@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "../support/screen_probe.h"
 #include "input/errors.h"
 #include "screen/fonts.h"
 #include "screen/screen.h"
+#include "support/screen_probe.h"
 
 namespace zk {
 namespace {

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "host/host.h"
+#include "support/forwarding_host.h"
 
 extern char** environ;
 
@@ -100,30 +101,22 @@ inline SDL_AudioDeviceID playing_audio_device() {
 // Passes everything on to the host under test. It keeps the tones the game scheduled and, at
 // each frame, the game time with the real time it came at, and runs the actions due by then (on
 // the game's thread, between the frame's picture and its input).
-class TapHost final : public Host {
+class TapHost final : public ForwardingHost {
 public:
     struct Frame {
         double game, real;
     };
-    explicit TapHost(Host& inner) : inner_(inner) {}
+    explicit TapHost(Host& inner) : ForwardingHost(inner) {}
 
     void at(double game_time, std::function<void()> action) { actions_.push_back({game_time, std::move(action)}); }
 
-    double monotonic_seconds() override { return inner_.monotonic_seconds(); }
-    TimeOfDay time_of_day() override { return inner_.time_of_day(); }
-    void sleep_until(double t) override { inner_.sleep_until(t); }
-    bool real_time() const override { return inner_.real_time(); }
-    void pump(InputSink& sink, PumpReason why) override { inner_.pump(sink, why); }
-    void present(const Screen& screen) override { inner_.present(screen); }
     void speaker(const ToneSchedule& tone) override {
         tones.push_back(tone);
-        inner_.speaker(tone);
+        ForwardingHost::speaker(tone);
     }
-    void playing(bool on) override { inner_.playing(on); }
-    void event(const std::string& line) override { inner_.event(line); }
     void game_time(double t) override {
-        frames.push_back({t, inner_.monotonic_seconds()});
-        inner_.game_time(t);
+        frames.push_back({t, inner().monotonic_seconds()});
+        ForwardingHost::game_time(t);
         for (std::size_t i = 0; i < actions_.size();) {
             if (actions_[i].first > t) {
                 ++i;
@@ -139,7 +132,6 @@ public:
     std::vector<Frame> frames;
 
 private:
-    Host& inner_;
     std::vector<std::pair<double, std::function<void()>>> actions_;
 };
 

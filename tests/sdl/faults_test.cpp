@@ -11,16 +11,15 @@
 #include <cstring>
 #include <sstream>
 
-#include "../games/play_support.h"
 #include "fault_support.h"
 #include "games/games.h"
 #include "games/play_field.h"
-#include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
 #include "machine/machine.h"
 #include "sdl_events.h"
 #include "shell/program.h"
 #include "shell/screens.h"
+#include "support/play_rig.h"
 
 namespace zk {
 namespace {
@@ -86,7 +85,7 @@ TuneRun play_reward_tune(Host& host, const std::function<void(TapHost&, Machine&
 
 const TuneRun& headless_reward_tune() {
     static const TuneRun run = [] {
-        HeadlessHost h;
+        GameTimeHost h;
         return play_reward_tune(h);
     }();
     return run;

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../games/play_support.h"
 #include "shell/screens.h"
+#include "support/play_rig.h"
 
 namespace zk {
 namespace {
@@ -26,7 +26,7 @@ TEST(EndScreen, TheScoreThenTheFunnelsMouthToMouth) {
     } cases[] = {{0, "= 0  "}, {-5, "=-5  "}, {123, "= 123"}};
     for (const auto& k : cases) {
         // A key typed during the slide ends the wait as soon as the slide is over.
-        PlayRig r(1, false, "run 0.5\ndump end.bin\nkey Space\nrun 100\n", dir.string());
+        ScriptedPlayRig r(1, false, "run 0.5\ndump end.bin\nkey Space\nrun 100\n", dir.string());
         show_end_screen(r.m, r.sprites, static_cast<std::int16_t>(k.score));
         EXPECT_TRUE(r.m.keyboard.empty());
 

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "host/headless/headless_host.h"
 #include "machine/machine.h"
 #include "shell/program.h"
+#include "support/game_time_host.h"
 
 namespace zk {
 namespace {
 
 struct FlowFixture {
-    HeadlessHost host;
+    testing::GameTimeHost host;
     Machine m{host};
     Program p{m};
     explicit FlowFixture(int game) {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "../support/screen_probe.h"
-#include "host/headless/headless_host.h"
-#include "machine/machine.h"
 #include "input/errors.h"
+#include "machine/machine.h"
 #include "shell/screens.h"
+#include "support/game_time_host.h"
+#include "support/screen_probe.h"
 
 namespace zk {
 namespace {
@@ -25,7 +25,7 @@ bool same_cells(const Screen& a, const Screen& b, int row) {
 }
 
 struct Rig {
-    HeadlessHost host;
+    testing::GameTimeHost host;
     Machine m{host};
     Sprites sprites;
     PlayerSetup setup;
@@ -140,23 +140,17 @@ TEST(InstructionsScreenArt, OnlyGamesOneToThree) {
 
 // A host that looks at the screen once per demo pass: the pass is made longer than a frame and
 // everything but the count is made free, so the pacer pumps exactly once, after the two puts.
-class PassWatcher final : public Host {
+class PassWatcher final : public testing::GameTimeHost {
 public:
-    explicit PassWatcher(std::size_t passes) : passes_(passes) {}
-    double monotonic_seconds() override { return t_; }
-    TimeOfDay time_of_day() override { return {}; }
-    void sleep_until(double) override {}
-    bool real_time() const override { return false; }
-    void present(const Screen& s) override { screen_ = &s; }
-    void game_time(double t) override { t_ = t; }
-    void speaker(const ToneSchedule& t) override { tones.push_back({left_rows.size(), t}); }
-    void pump(InputSink& sink, PumpReason) override {
-        if (screen_ && watching) {
+    explicit PassWatcher(std::size_t passes) : passes_(passes) { set_time_limit(3600); }
+    void speaker(const ToneSchedule& t) override { tones_by_pass.push_back({left_rows.size(), t}); }
+    void pump(InputSink& sink, PumpReason why) override {
+        if (screen() && watching) {
             left_rows.push_back(ball_top(17));
             right_rows.push_back(ball_top(296));
             if (left_rows.size() == passes_) sink.key(" ");
         }
-        if (t_ > 3600) throw QuitRequested();
+        GameTimeHost::pump(sink, why);
     }
 
     struct Tone {
@@ -165,18 +159,16 @@ public:
     };
     bool watching = false;
     std::vector<int> left_rows, right_rows;
-    std::vector<Tone> tones;
+    std::vector<Tone> tones_by_pass;
 
 private:
     // The top row of the ball's sprite: its first ring lies two rows below it on the centre column.
     int ball_top(int x) const {
         for (int y = 0; y < Screen::kHeight; ++y)
-            if (screen_->pixel(x, y) != 0) return y - 2;
+            if (screen()->pixel(x, y) != 0) return y - 2;
         return -100;
     }
     std::size_t passes_;
-    const Screen* screen_ = nullptr;
-    double t_ = 0;
 };
 
 struct DemoRun {
@@ -200,7 +192,7 @@ DemoRun watch_demo(int sound, std::size_t passes) {
     run_bounce_demo(m, sprites, setup);
     EXPECT_EQ(host.left_rows, host.right_rows);  // the two balls stand at the same height
     EXPECT_TRUE(m.keyboard.empty());             // the key that ended it is dropped
-    return {host.left_rows, host.tones};
+    return {host.left_rows, host.tones_by_pass};
 }
 
 TEST(BounceDemo, BallsSpanRowsZeroTo171AndTurnWithATone) {

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "../support/screen_probe.h"
-#include "host/headless/headless_host.h"
 #include "machine/machine.h"
 #include "screen/metal.h"
 #include "shell/screens.h"
+#include "support/game_time_host.h"
+#include "support/screen_probe.h"
 
 namespace zk {
 namespace {
@@ -27,7 +27,7 @@ using testing::colours_in;
 int ramp_shade(int d, int mid, int darkest) { return darkest + std::min(d, 2 * mid - d); }
 
 struct Rig {
-    HeadlessHost host;
+    testing::GameTimeHost host;
     Machine m{host};
     Sprites sprites;
     PlayerSetup setup;

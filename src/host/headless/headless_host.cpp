@@ -4,24 +4,16 @@
 #include <fstream>
 #include <ostream>
 
-#include "host/common/keys.h"
 #include "host/common/png.h"
 #include "screen/screen.h"
 
 namespace zk {
 
-HeadlessHost::HeadlessHost(std::ostream* log) : log_(log) {}
-
 HeadlessHost::HeadlessHost(Script script, std::string out_dir, std::ostream* log)
     : log_(log),
       script_(std::move(script)),
-      scripted_(true),
       out_dir_(std::move(out_dir)),
       start_(script_.start) {}
-
-void HeadlessHost::queue_text(const std::string& text) {
-    for (auto& c : key_codes_for_text(text)) pending_keys_.push_back(c);
-}
 
 void HeadlessHost::feed_keys(InputSink& sink) {
     // A typist waits for room in the keyboard buffer rather than losing keys.
@@ -30,8 +22,6 @@ void HeadlessHost::feed_keys(InputSink& sink) {
 
 void HeadlessHost::pump(InputSink& sink, PumpReason why) {
     feed_keys(sink);
-    if (limit_ >= 0 && t_ > limit_) throw QuitRequested();
-    if (!scripted_) return;
     while (next_ < script_.commands.size()) {
         const ScriptCommand& c = script_.commands[next_];
         if (command_started_ < 0) command_started_ = t_;
@@ -100,9 +90,7 @@ void HeadlessHost::write_dump(const ScriptCommand& c) {
 }
 
 void HeadlessHost::speaker(const ToneSchedule& tone) {
-    // A scripted run logs its tones; only a test driving the host directly reads them back, so a
-    // long script does not keep every tone it ever played.
-    if (!scripted_) tones_.push_back(tone);
+    // Logged, not kept: a long script does not hold every tone it ever played.
     if (!log_) return;
     char buf[96];
     std::snprintf(buf, sizeof buf, "tone %.4f %d %g\n", tone.start, tone.requested_hz, tone.ticks);

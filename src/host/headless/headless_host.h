@@ -10,11 +10,11 @@
 
 namespace zk {
 
-// A host with no real time: game time is the only time, input comes from a script (or from a test
-// through queue_key), nothing is shown but snapshots, and events go to a log.
+// The host that plays a parsed script: no real time (game time is the only time), input from the
+// script's commands, nothing shown but its snapshots and dumps (written under out_dir), and
+// events and tones to a log.
 class HeadlessHost final : public Host {
 public:
-    explicit HeadlessHost(std::ostream* log = nullptr);
     HeadlessHost(Script script, std::string out_dir, std::ostream* log);
 
     double monotonic_seconds() override { return t_; }
@@ -22,23 +22,10 @@ public:
     void sleep_until(double) override {}
     bool real_time() const override { return false; }
     void pump(InputSink& sink, PumpReason why) override;
-    void present(const Screen& screen) override {
-        screen_ = &screen;
-        ++presents_;
-    }
+    void present(const Screen& screen) override { screen_ = &screen; }
     void speaker(const ToneSchedule& tone) override;
     void event(const std::string& line) override;
     void game_time(double t) override { t_ = t; }
-
-    // For tests that drive the host directly.
-    void queue_key(const std::string& code) { pending_keys_.push_back(code); }
-    void queue_text(const std::string& text);
-    void set_time_of_day(TimeOfDay t) { start_ = t; }
-    // A test's guard: pumping past this game time throws QuitRequested.
-    void set_time_limit(double seconds) { limit_ = seconds; }
-    // Every tone so far, for a host without a script (a scripted run logs them instead).
-    const std::vector<ToneSchedule>& tones() const { return tones_; }
-    std::size_t presents() const { return presents_; }
 
 private:
     void feed_keys(InputSink& sink);
@@ -48,7 +35,6 @@ private:
 
     std::ostream* log_;
     Script script_;
-    bool scripted_ = false;
     std::string out_dir_;
     TimeOfDay start_;
     std::size_t next_ = 0;
@@ -56,9 +42,6 @@ private:
     std::deque<std::string> pending_keys_;
     const Screen* screen_ = nullptr;
     double t_ = 0;
-    double limit_ = -1;
-    std::size_t presents_ = 0;
-    std::vector<ToneSchedule> tones_;
 };
 
 }  // namespace zk

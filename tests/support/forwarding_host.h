@@ -1,0 +1,33 @@
+// A host that passes every call on to another one. A test or benchmark derives from it to watch
+// what goes by (tones, frames, presents) or to add to it (input, actions at set game times),
+// overriding only those calls and passing them on itself.
+#pragma once
+#include <string>
+
+#include "host/host.h"
+
+namespace zk::testing {
+
+class ForwardingHost : public Host {
+public:
+    explicit ForwardingHost(Host& inner) : inner_(inner) {}
+
+    double monotonic_seconds() override { return inner_.monotonic_seconds(); }
+    TimeOfDay time_of_day() override { return inner_.time_of_day(); }
+    void sleep_until(double t) override { inner_.sleep_until(t); }
+    bool real_time() const override { return inner_.real_time(); }
+    void pump(InputSink& sink, PumpReason why) override { inner_.pump(sink, why); }
+    void present(const Screen& screen) override { inner_.present(screen); }
+    void speaker(const ToneSchedule& tone) override { inner_.speaker(tone); }
+    void playing(bool on) override { inner_.playing(on); }
+    void event(const std::string& line) override { inner_.event(line); }
+    void game_time(double t) override { inner_.game_time(t); }
+
+protected:
+    Host& inner() { return inner_; }
+
+private:
+    Host& inner_;
+};
+
+}  // namespace zk::testing
