@@ -65,8 +65,8 @@ int count_lines(const std::string& text) {
 
 void run_bounded(zk::Script script) {
     bool snapped = false, dumped = false;
-    std::vector<zk::ScriptCommand> kept;
-    for (zk::ScriptCommand& c : script.commands) {
+    zk::ScriptCommands kept;
+    for (zk::ScriptCommand c : script.commands) {
         if (c.kind == zk::ScriptCommand::run && c.seconds > kMaxRunSeconds) c.seconds = kMaxRunSeconds;
         if (c.kind == zk::ScriptCommand::snap) {
             if (snapped) continue;
@@ -78,7 +78,7 @@ void run_bounded(zk::Script script) {
             dumped = true;
             c.file = "dump.bin";
         }
-        kept.push_back(std::move(c));
+        kept.push_back(c);
     }
     script.commands = std::move(kept);
 
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The runner refuses the same script before running anything.
         std::ostringstream log, err;
         check(zk::run_headless(text, scratch_dir(), log, err) == 2, "the runner ran a script the parser refused");
-        check(log.str().empty(), "the runner logged events for a refused script");
+        check(log.str() == "end 2\n", "the runner logged events for a refused script");
         return 0;
     }
 
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(c.line > last_line, "commands out of line order");
         last_line = c.line;
         switch (c.kind) {
-            case zk::ScriptCommand::run: check(c.seconds >= 0 && c.seconds <= 1e7, "a run of unbounded length"); break;
+            case zk::ScriptCommand::run: check(c.seconds >= 0 && c.seconds <= zk::kWaitLimitSeconds, "a run of unbounded length"); break;
             case zk::ScriptCommand::keys: check(!c.codes.empty(), "a key command with no keys"); [[fallthrough]];
             case zk::ScriptCommand::type:
                 for (const std::string& k : c.codes)
