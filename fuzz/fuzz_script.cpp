@@ -16,11 +16,11 @@
 #include <sstream>
 #include <string>
 
+#include "app/runner.h"
 #include "fuzz_input.h"
 #include "host/headless/headless_host.h"
-#include "app/runner.h"
-#include "machine/machine.h"
 #include "input/errors.h"
+#include "machine/machine.h"
 #include "shell/program.h"
 
 using zk::fuzz::broken;
@@ -127,7 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(c.line > last_line, "commands out of line order");
         last_line = c.line;
         switch (c.kind) {
-            case zk::ScriptCommand::run: check(c.seconds >= 0 && c.seconds <= zk::kWaitLimitSeconds, "a run of unbounded length"); break;
+            case zk::ScriptCommand::run:
+                check(c.seconds >= 0 && c.seconds <= zk::kWaitLimitSeconds, "a run of unbounded length");
+                break;
             case zk::ScriptCommand::keys: check(!c.codes.empty(), "a key command with no keys"); [[fallthrough]];
             case zk::ScriptCommand::type:
                 for (const std::string& k : c.codes)

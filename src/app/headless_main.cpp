@@ -1,4 +1,6 @@
 // zun-korba-headless SCRIPT [OUTDIR]: the whole program on the headless host, fed by a script.
+#include <unistd.h>
+
 #include <csignal>
 #include <exception>
 #include <iostream>
@@ -24,7 +26,10 @@ int main(int argc, char** argv) {
         log.exceptions(std::ios::badbit);
         return zk::run_headless_file(argv[1], argc == 3 ? argv[2] : "", log, std::cerr);
     } catch (const std::exception& e) {
+        // The runner ends its own log; this is for what escaped it (no memory for the log itself).
         std::cerr << "zun-korba-headless: " << e.what() << '\n';
+        const ssize_t ignored = ::write(1, "end 2\n", 6);
+        (void)ignored;
         return 2;
     }
 }

@@ -66,7 +66,7 @@ int run_headless_file(const std::string& script_path, const std::string& out_dir
     // O_NONBLOCK: a FIFO named as the script must not hold the runner before it is refused.
     const int fd = ::open(script_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return refuse(log, err, "cannot read " + name + ": " + std::strerror(errno));
-    struct stat st{};
+    struct stat st {};
     std::string text;
     std::string why;
     if (::fstat(fd, &st) != 0) {
@@ -97,9 +97,7 @@ int run_headless_file(const std::string& script_path, const std::string& out_dir
             text.resize(got);
             if (why.empty() && got > kScriptMaxBytes)
                 why = "larger than " + std::to_string(kScriptMaxBytes >> 20) + " MB";
-        } catch (const std::bad_alloc&) {
-            why = "no memory to read it";
-        }
+        } catch (const std::bad_alloc&) { why = "no memory to read it"; }
     }
     ::close(fd);
     if (!why.empty()) return refuse(log, err, "cannot run " + name + ": " + why);

@@ -34,8 +34,7 @@ FdWriteBuf::~FdWriteBuf() {
     if (!failed_ && pptr() != pbase()) {
         try {
             drain();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 }
 

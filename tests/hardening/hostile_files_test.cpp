@@ -73,26 +73,28 @@ std::string log_tail(const std::string& log) {
 constexpr const char* kDumpOf = "64768";  // a graphics dump: 64000 pixels and 768 palette bytes
 
 struct Case {
-    const char* what;
-    std::function<void(Tree&)> setup;
-    std::string script;
-    int status;
-    std::string message;  // found in standard error ("" : standard error is empty)
-    std::string inside;   // listing of OUTDIR afterwards
-    std::string outside;  // listing of base/elsewhere afterwards
+    const char* what = "";
+    std::function<void(Tree&)> setup = {};
+    std::string script = {};
+    int status = 0;
+    std::string message = {};  // found in standard error ("" : standard error is empty)
+    std::string inside = {};   // listing of OUTDIR afterwards
+    std::string outside = {};  // listing of base/elsewhere afterwards
     std::function<void(Tree&, const ProcessResult&)> check = {};
     ProcessSetup process = {};
-    std::function<std::string(Tree&)> outdir = {};  // OUTDIR argument, default base/out
+    std::function<std::string(Tree&)> outdir = {};    // OUTDIR argument, default base/out
+    std::function<fs::path(Tree&)> script_path = {};  // default base/script.txt, holding `script`
 };
 
 void run_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Tree t(c.what);
-        if (c.setup) c.setup(t);
         Tree::write(t.base / "script.txt", c.script);
+        if (c.setup) c.setup(t);
         const std::string outdir = c.outdir ? c.outdir(t) : t.out.string();
-        const ProcessResult r = run_runner({(t.base / "script.txt").string(), outdir}, c.process);
+        const fs::path script = c.script_path ? c.script_path(t) : t.base / "script.txt";
+        const ProcessResult r = run_runner({script.string(), outdir}, c.process);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, c.status) << r.err;
         if (c.message.empty())
@@ -100,7 +102,7 @@ void run_cases(const std::vector<Case>& cases) {
         else
             EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        if (c.process.out == Stream::captured) EXPECT_EQ(log_tail(r.out), "end " + std::to_string(c.status) + "\n");
+        if (c.process.out == Stream::captured) { EXPECT_EQ(log_tail(r.out), "end " + std::to_string(c.status) + "\n"); }
         EXPECT_EQ(listing(t.out), c.inside);
         EXPECT_EQ(listing(t.elsewhere), c.outside);
         EXPECT_EQ(Tree::read(t.base / "victim.txt"), "victim\n");
@@ -137,20 +139,40 @@ TEST(HostileFiles, SnapsAndDumpsStayInsideOutdir) {
              EXPECT_EQ(Tree::read(t.elsewhere / "hard.txt"), "kept\n");
              EXPECT_EQ(std::to_string(fs::file_size(t.out / "h.bin")), kDumpOf);
          }},
-        {"file over a size limit (RLIMIT_FSIZE)", {}, "wait\ndump small.bin\nsnap big.png\n", 2,
-         "line 3: snap: cannot write 'big.png': File too large", "small.bin", "",
+        {"file over a size limit (RLIMIT_FSIZE)",
+         {},
+         "wait\ndump small.bin\nsnap big.png\n",
+         2,
+         "line 3: snap: cannot write 'big.png': File too large",
+         "small.bin",
+         "",
          [](Tree& t, const ProcessResult&) { EXPECT_EQ(std::to_string(fs::file_size(t.out / "small.bin")), kDumpOf); },
          ProcessSetup{.file_size_limit = 100000}},
-        {"a real folder, and a name with .. inside one component",
-         [](Tree& t) { fs::create_directory(t.out / "sub"); }, "wait\nsnap sub/a..b.png\ndump sub/x.bin\n", 0, "",
-         "sub sub/a..b.png sub/x.bin", ""},
+        {"a real folder, and a name with .. inside one component", [](Tree& t) { fs::create_directory(t.out / "sub"); },
+         "wait\nsnap sub/a..b.png\ndump sub/x.bin\n", 0, "", "sub sub/a..b.png sub/x.bin", ""},
         {"an old file is replaced whole", [](Tree& t) { Tree::write(t.out / "old.bin", std::string(100000, 'x')); },
          "wait\ndump old.bin\n", 0, "", "old.bin", "",
          [](Tree& t, const ProcessResult&) { EXPECT_EQ(std::to_string(fs::file_size(t.out / "old.bin")), kDumpOf); }},
-        {"no OUTDIR", {}, "wait\ndump x.bin\n", 2, "line 2: dump: cannot write 'x.bin': cannot open the output folder",
-         "", "", {}, {}, [](Tree& t) { return (t.base / "missing").string(); }},
-        {"OUTDIR is a FIFO", [](Tree& t) { ::mkfifo((t.base / "fifo").c_str(), 0600); }, "wait\ndump x.bin\n", 2,
-         "cannot open the output folder", "", "", {}, {}, [](Tree& t) { return (t.base / "fifo").string(); }},
+        {"no OUTDIR",
+         {},
+         "wait\ndump x.bin\n",
+         2,
+         "line 2: dump: cannot write 'x.bin': cannot open the output folder",
+         "",
+         "",
+         {},
+         {},
+         [](Tree& t) { return (t.base / "missing").string(); }},
+        {"OUTDIR is a FIFO",
+         [](Tree& t) { ::mkfifo((t.base / "fifo").c_str(), 0600); },
+         "wait\ndump x.bin\n",
+         2,
+         "cannot open the output folder",
+         "",
+         "",
+         {},
+         {},
+         [](Tree& t) { return (t.base / "fifo").string(); }},
     };
     run_cases(cases);
 }
@@ -172,61 +194,62 @@ TEST(HostileFiles, FullDiskLeavesNoPartialFile) {
 }
 
 TEST(HostileFiles, ScriptsAndStandardStreams) {
-    const std::string big_path = "big.txt";
+    auto sparse_64_mb_and_a_byte = [](Tree& t) { fs::resize_file(t.base / "script.txt", (64u << 20) + 1); };
+    auto elsewhere = [](Tree& t) { return t.elsewhere; };
+    auto dev_zero = [](Tree&) { return fs::path("/dev/zero"); };
+    const rlim_t one_gb = kSanitized ? 0 : rlim_t{1} << 30;
     const std::vector<Case> cases = {
-        {"script is a folder", {}, "", 2, "cannot run", "", "", {}, {}, {}},
-        {"script is /dev/zero", {}, "", 2, "cannot run '/dev/zero': not a regular file", "", ""},
-        {"script is a FIFO", [](Tree& t) { ::mkfifo((t.base / "fifo").c_str(), 0600); }, "", 2,
-         "not a regular file", "", ""},
-        {"script over 64 MB", [](Tree& t) {
-             std::ofstream(t.base / "script.txt");
-             fs::resize_file(t.base / "script.txt", (64u << 20) + 1);
-         }, "", 2,
-         "larger than 64 MB", "", ""},
-        {"line over 1 MB", {}, "wait\ntype " + std::string(1u << 20, 'a') + "\n", 2,
-         "line 2: line longer than 1048576 bytes", "", ""},
-        {"standard output is /dev/full", {}, "wait\nquit\n", 2, "cannot write the run log: No space left on device",
-         "", "", {}, {.out = Stream::dev_full}},
-        {"standard output is closed", {}, "wait\nquit\n", 2, "cannot write the run log: Bad file descriptor", "", "",
-         {}, {.out = Stream::closed}},
-        {"standard output's reader has gone", {}, "wait\nquit\n", 2, "cannot write the run log: Broken pipe", "", "",
-         {}, {.out = Stream::reader_gone}},
-        {"standard error closed: the log still ends", {}, "fly away\n", 2, "", "", "", {}, {.err = Stream::closed}},
-        {"standard input closed", {}, "wait\ndump a.bin\n", 0, "", "a.bin", "", {}, {.stdin_closed = true}},
-        {"the 64 MB script under a 1 GB memory limit",
-         [](Tree& t) {
-             std::ofstream(t.base / "script.txt");
-             fs::resize_file(t.base / "script.txt", (64u << 20) + 1);
-         }, "", 2, "larger than 64 MB", "", "",
-         {}, {.memory_limit = kSanitized ? 0 : rlim_t{1} << 30}},
-        {"/dev/zero under a 1 GB memory limit", {}, "", 2, "not a regular file", "", "", {},
-         {.memory_limit = kSanitized ? 0 : rlim_t{1} << 30}},
+        {.what = "script is a folder", .status = 2, .message = "cannot run", .script_path = elsewhere},
+        {.what = "script is /dev/zero",
+         .status = 2,
+         .message = "cannot run '/dev/zero': not a regular file",
+         .script_path = dev_zero},
+        {.what = "script is a FIFO",
+         .setup = [](Tree& t) { ::mkfifo((t.base / "fifo").c_str(), 0600); },
+         .status = 2,
+         .message = "not a regular file",
+         .script_path = [](Tree& t) { return t.base / "fifo"; }},
+        {.what = "script over 64 MB", .setup = sparse_64_mb_and_a_byte, .status = 2, .message = "larger than 64 MB"},
+        {.what = "line over 1 MB",
+         .script = "wait\ntype " + std::string(1u << 20, 'a') + "\n",
+         .status = 2,
+         .message = "line 2: line longer than 1048576 bytes"},
+        {.what = "standard output is /dev/full",
+         .script = "wait\nquit\n",
+         .status = 2,
+         .message = "cannot write the run log: No space left on device",
+         .process = {.out = Stream::dev_full}},
+        {.what = "standard output is closed",
+         .script = "wait\nquit\n",
+         .status = 2,
+         .message = "cannot write the run log: Bad file descriptor",
+         .process = {.out = Stream::closed}},
+        {.what = "standard output's reader has gone",
+         .script = "wait\nquit\n",
+         .status = 2,
+         .message = "cannot write the run log: Broken pipe",
+         .process = {.out = Stream::reader_gone}},
+        {.what = "standard error closed: the log still ends",
+         .script = "fly away\n",
+         .status = 2,
+         .process = {.err = Stream::closed}},
+        {.what = "standard input closed",
+         .script = "wait\ndump a.bin\n",
+         .status = 0,
+         .inside = "a.bin",
+         .process = {.stdin_closed = true}},
+        {.what = "the 64 MB script under a 1 GB memory limit",
+         .setup = sparse_64_mb_and_a_byte,
+         .status = 2,
+         .message = "larger than 64 MB",
+         .process = {.memory_limit = one_gb}},
+        {.what = "/dev/zero under a 1 GB memory limit",
+         .status = 2,
+         .message = "not a regular file",
+         .process = {.memory_limit = one_gb},
+         .script_path = dev_zero},
     };
-    // The folder and device cases name their own script.
-    for (Case c : cases) {
-        SCOPED_TRACE(c.what);
-        Tree t(c.what);
-        if (c.setup) c.setup(t);
-        fs::path script = t.base / "script.txt";
-        if (c.script.empty() && !fs::exists(script)) {
-            if (std::string(c.what).find("folder") != std::string::npos) script = t.base / "elsewhere";
-            if (std::string(c.what).find("dev/zero") != std::string::npos) script = "/dev/zero";
-            if (std::string(c.what).find("FIFO") != std::string::npos) script = t.base / "fifo";
-        } else if (!c.script.empty()) {
-            Tree::write(script, c.script);
-        }
-        const ProcessResult r = run_runner({script.string(), t.out.string()}, c.process);
-        EXPECT_FALSE(r.timed_out);
-        EXPECT_EQ(r.status, c.status) << r.err;
-        if (c.message.empty())
-            EXPECT_EQ(r.err, "");
-        else
-            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        if (c.process.out == Stream::captured) EXPECT_EQ(log_tail(r.out), "end " + std::to_string(c.status) + "\n");
-        EXPECT_EQ(listing(t.out), c.inside);
-        EXPECT_EQ(listing(t.elsewhere), c.outside);
-    }
+    run_cases(cases);
 }
 
 // Memory runs out while the script is read: one line, exit 2 and the log's end, not an abort.

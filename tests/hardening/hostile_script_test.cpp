@@ -32,7 +32,10 @@ TEST(HostileScript, LinesAreRefusedOrReadAsWritten) {
     } cases[] = {
         {"escape sequence in a verb", "wait\n\033[7mboo\n", 2, "line 2: unknown command '\\x1b[7mboo'"},
         {"runaway verb is cut", std::string(100000, 'z') + "\n", 2, "unknown command 'zzzzzzzzzz"},
-        {"C1 control in UTF-8", "\xC2\x9B" "31m\n", 2, "unknown command '\\u009b31m'"},
+        {"C1 control in UTF-8",
+         "\xC2\x9B"
+         "31m\n",
+         2, "unknown command '\\u009b31m'"},
         {"NUL inside a file name", "wait\ndump a" + std::string(1, '\0') + "b.bin\n", 2,
          "line 2: file name holds a control byte: 'a\\x00b.bin'"},
         {"byte-order mark", "\xEF\xBB\xBFwait\nquit\n", 0, ""},
@@ -76,7 +79,9 @@ TEST(HostileScript, TimeAndKeysParseAsWritten) {
         const char* line;
         int hours, minutes, seconds, hundredths;
     } times[] = {
-        {"time 12:00:00.5", 12, 0, 0, 50}, {"time 12:00:00.05", 12, 0, 0, 5}, {"time 8:30:05.25", 8, 30, 5, 25},
+        {"time 12:00:00.5", 12, 0, 0, 50},
+        {"time 12:00:00.05", 12, 0, 0, 5},
+        {"time 8:30:05.25", 8, 30, 5, 25},
         {"time 23:59:59.99", 23, 59, 59, 99},
     };
     for (const auto& t : times) {
@@ -133,9 +138,7 @@ TEST(HostileScreen, ExtremeIntsAreRefusedOrTakenExactly) {
     EXPECT_NO_THROW(s.put_sprite(315, 198, img, put_copy));
 
     // Columns as ((n - 1) mod 40) + 1, from column 5 of a fresh row each time.
-    const struct {
-        int n, col;
-    } tabs[] = {{INT_MIN, 32}, {INT_MIN + 1, 33}, {INT_MAX, 7}, {0, 40}, {-39, 1}};
+    const struct { int n, col; } tabs[] = {{INT_MIN, 32}, {INT_MIN + 1, 33}, {INT_MAX, 7}, {0, 40}, {-39, 1}};
     for (const auto& t : tabs) {
         s.locate(10, 5);
         s.tab_to(t.n);

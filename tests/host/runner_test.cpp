@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/headless/headless_host.h"
 #include "app/runner.h"
+#include "host/headless/headless_host.h"
 
 namespace zk {
 namespace {

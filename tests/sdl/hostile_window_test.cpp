@@ -75,7 +75,8 @@ class Xvfb {
 public:
     Xvfb() {
         for (int n = 90 + ::getpid() % 50; n < 200 && pid_ < 0; ++n) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+                fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
                 continue;
             display_ = ":" + std::to_string(n);
             pid_ = spawn({"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, env(), false);
@@ -229,7 +230,7 @@ TEST(HostileWindow, EndsCleanlyWhateverEndsIt) {
         Blow blow;
         bool close_stderr;
         int status;
-        std::string err;  // all of standard error, after the no-sound notice
+        std::string err;           // all of standard error, after the no-sound notice
         long most_kib = 1L << 20;  // the peak it may reach before the blow
     } cases[] = {
         {"stderr closed, SIGTERM", Blow::sigterm, true, 0, ""},

@@ -84,7 +84,7 @@ std::string OutDir::write(std::string_view name, const std::uint8_t* data, std::
         dir = next;
     }
     const std::string leaf(name.substr(start));
-    struct stat st{};
+    struct stat st {};
     if (::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(st.st_mode)) return "the name is a link";
         if (!S_ISREG(st.st_mode)) return "the name is not a regular file";

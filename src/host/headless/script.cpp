@@ -139,9 +139,8 @@ std::string quoted(std::string_view text, std::size_t limit) {
             out += "'...";
             return out;
         }
-        const bool c1_control =
-            c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-            static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        const bool c1_control = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                                static_cast<unsigned char>(text[i + 1]) <= 0x9F;
         if (c < 0x20 || c == 0x7F || c == '\\' || c1_control) {
             char buf[8];
             if (c1_control) {
@@ -254,8 +253,7 @@ Script parse_script(std::string_view text) {
         ScriptCommand c;
         c.line = line_no;
         auto need_args = [&](std::size_t n) {
-            if (args.size() != n)
-                fail("'" + verb + "' takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s"));
+            if (args.size() != n) fail("'" + verb + "' takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s"));
         };
         if (verb == "time") {
             if (any_command) fail("'time' must be the first line");

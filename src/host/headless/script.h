@@ -17,7 +17,8 @@ class ScriptError : public HostError {
 public:
     static constexpr int kStatus = 2;
     ScriptError(int line, const std::string& what)
-        : HostError("line " + std::to_string(line) + ": " + what, kStatus), line_(line) {}
+        : HostError("line " + std::to_string(line) + ": " + what, kStatus),
+          line_(line) {}
     int line() const { return line_; }
 
 private:
@@ -69,7 +70,7 @@ public:
 private:
     struct Packed {
         std::uint32_t line;
-        std::uint32_t at;               // its bytes in data_
+        std::uint32_t at;                     // its bytes in data_
         std::uint32_t length : 24, kind : 8;  // no more bytes than a line holds
     };
     std::vector<Packed> packed_;

@@ -10,8 +10,8 @@
 
 #include <SDL_opengl.h>
 
-#include "host/sdl/audio.h"
 #include "host/common/keys.h"
+#include "host/sdl/audio.h"
 #include "host/sdl/keymap.h"
 #include "screen/screen.h"
 
