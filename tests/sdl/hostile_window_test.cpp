@@ -106,8 +106,14 @@ public:
         if (!display_.empty()) out.push_back("DISPLAY=" + display_);
         out.push_back("SDL_AUDIODRIVER=alsa");
         out.push_back("AUDIODEV=/nonexistent");
-        // Leaks are the sanitizer build's own test; here only how the program ends is looked at.
-        out.push_back("ASAN_OPTIONS=detect_leaks=0");
+        // In a sanitized build leaks are checked at exit as the caller asked: a clean end must
+        // stay status 0 with libdbus's connection still allocated. SDL sizes the framebuffer of
+        // a 32000 x 24000 window in an int and asks malloc for a negative size: a plain build
+        // gets null (SDL then draws nothing until the window is smaller), which the sanitizer
+        // is told to give too instead of aborting.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        out.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                      "allocator_may_return_null=1");
         return out;
     }
 
@@ -122,6 +128,12 @@ private:
     std::string display_;
     pid_t pid_ = -1;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 Window find_named(Display* d, Window w, const char* name) {
     char* got = nullptr;
@@ -249,10 +261,21 @@ TEST(HostileWindow, EndsCleanlyWhateverEndsIt) {
         EXPECT_LT(r.peak_kib, c.most_kib);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.status, c.status) << r.err;
-        // The notice of the missing sound device comes first, when standard error is there.
-        std::string err = r.err;
-        if (err.rfind("zun-korba: no sound", 0) == 0) err = err.substr(err.find('\n') + 1);
-        EXPECT_EQ(err, c.err);
+        // The program's own lines, but for the notice of the missing sound device; a sanitized
+        // build adds its report (the suppressions used) after them.
+        std::string ours, other;
+        std::size_t at = 0;
+        while (at < r.err.size()) {
+            const std::size_t nl = std::min(r.err.find('\n', at), r.err.size());
+            const std::string line = r.err.substr(at, nl - at + 1);
+            at = nl + 1;
+            if (line.rfind("zun-korba: no sound", 0) == 0) continue;
+            (line.rfind("zun-korba: ", 0) == 0 ? ours : other) += line;
+        }
+        EXPECT_EQ(ours, c.err);
+        if (!kSanitized) {
+            EXPECT_EQ(other, "");
+        }
         // Allowing for a loaded machine; the figure above is what the program does.
         EXPECT_LT(r.end_ms, 1000);
     }
