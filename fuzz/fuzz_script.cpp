@@ -55,6 +55,21 @@ double game_seconds_limit() {
     return limit;
 }
 
+// A relative name of real components ("a..b" is one), with no byte that would cut or hide it.
+bool stays_inside(const std::string& name) {
+    if (name.empty() || name[0] == '/') return false;
+    for (char ch : name)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = name.find('/', start);
+        const std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
+}
+
 int count_lines(const std::string& text) {
     int n = 0;
     std::istringstream in(text);
@@ -139,8 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case zk::ScriptCommand::release: check(c.amount >= 0 && c.amount <= 2, "an unknown mouse button"); break;
             case zk::ScriptCommand::snap:
             case zk::ScriptCommand::dump:
-                check(!c.file.empty() && c.file[0] != '/' && c.file.find("..") == std::string::npos,
-                      "an output file outside the output folder");
+                check(stays_inside(c.file), "an output file outside the output folder");
                 break;
             default: break;
         }
