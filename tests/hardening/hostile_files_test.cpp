@@ -29,7 +29,9 @@ struct Tree {
     fs::path base, out, elsewhere;
 
     explicit Tree(const std::string& name) {
-        base = fs::temp_directory_path() / ("zk_hostile_" + std::to_string(::getpid())) / name;
+        std::string folder = name;
+        std::replace(folder.begin(), folder.end(), '/', '_');
+        base = fs::temp_directory_path() / ("zk_hostile_" + std::to_string(::getpid())) / folder;
         fs::remove_all(base);
         out = base / "out";
         elsewhere = base / "elsewhere";
@@ -40,6 +42,7 @@ struct Tree {
     ~Tree() {
         std::error_code ec;
         fs::remove_all(base, ec);
+        fs::remove(base.parent_path(), ec);  // when it is the last case's
     }
     static void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
     static std::string read(const fs::path& p) {
