@@ -71,6 +71,21 @@ private:
     double limit_, t_ = 0;
 };
 
+// A relative name of real components ("a..b" is one), with no byte that would cut or hide it.
+bool stays_inside(const std::string& name) {
+    if (name.empty() || name[0] == '/') return false;
+    for (char ch : name)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = name.find('/', start);
+        const std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
+}
+
 int count_lines(const std::string& text) {
     int n = 0;
     std::istringstream in(text);
@@ -81,8 +96,8 @@ int count_lines(const std::string& text) {
 
 void run_bounded(zk::Script script) {
     bool snapped = false, dumped = false;
-    std::vector<zk::ScriptCommand> kept;
-    for (zk::ScriptCommand& c : script.commands) {
+    zk::ScriptCommands kept;
+    for (zk::ScriptCommand c : script.commands) {
         if (c.kind == zk::ScriptCommand::run && c.seconds > kMaxRunSeconds) c.seconds = kMaxRunSeconds;
         if (c.kind == zk::ScriptCommand::snap) {
             if (snapped) continue;
@@ -94,7 +109,7 @@ void run_bounded(zk::Script script) {
             dumped = true;
             c.file = "dump.bin";
         }
-        kept.push_back(std::move(c));
+        kept.push_back(c);
     }
     script.commands = std::move(kept);
 
@@ -129,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The runner refuses the same script before running anything.
         std::ostringstream log, err;
         check(zk::run_headless(text, scratch_dir(), log, err) == 2, "the runner ran a script the parser refused");
-        check(log.str().empty(), "the runner logged events for a refused script");
+        check(log.str() == "end 2\n", "the runner logged events for a refused script");
         return 0;
     }
 
@@ -142,7 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(c.line > last_line, "commands out of line order");
         last_line = c.line;
         switch (c.kind) {
-            case zk::ScriptCommand::run: check(c.seconds >= 0 && c.seconds <= 1e7, "a run of unbounded length"); break;
+            case zk::ScriptCommand::run:
+                check(c.seconds >= 0 && c.seconds <= zk::kWaitLimitSeconds, "a run of unbounded length");
+                break;
             case zk::ScriptCommand::keys: check(!c.codes.empty(), "a key command with no keys"); [[fallthrough]];
             case zk::ScriptCommand::type:
                 for (const std::string& k : c.codes)
@@ -152,8 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case zk::ScriptCommand::release: check(c.amount >= 0 && c.amount <= 2, "an unknown mouse button"); break;
             case zk::ScriptCommand::snap:
             case zk::ScriptCommand::dump:
-                check(!c.file.empty() && c.file[0] != '/' && c.file.find("..") == std::string::npos,
-                      "an output file outside the output folder");
+                check(stays_inside(c.file), "an output file outside the output folder");
                 break;
             default: break;
         }

@@ -1,43 +1,107 @@
 #include "app/runner.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
 #include <ostream>
-#include <sstream>
 
 #include "app/startup.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 
 namespace zk {
+namespace {
+
+constexpr const char* kProgram = "zun-korba-headless";
+
+// The last line of the log. A log that cannot take it turns the run into a failure.
+int end_log(std::ostream& log, std::ostream& err, int status) {
+    try {
+        log << "end " << status << '\n';
+        log.flush();
+        if (!log) throw HostError("cannot write the run log", 2);
+    } catch (const std::exception& e) {
+        // The log's first failure has been reported already when the run ended on it.
+        if (status != 2) err << kProgram << ": " << e.what() << '\n';
+        return 2;
+    }
+    return status;
+}
+
+int refuse(std::ostream& log, std::ostream& err, const std::string& why) {
+    err << kProgram << ": " << why << '\n';
+    return end_log(log, err, ScriptError::kStatus);
+}
+
+}  // namespace
 
 int run_headless(const std::string& script_text, const std::string& out_dir, std::ostream& log, std::ostream& err,
                  double* game_seconds) {
-    const StartupNames names{"zun-korba-headless", 2};
+    const StartupNames names{kProgram, 2};
     Script script;
     try {
         script = parse_script(script_text);
-    } catch (const ScriptError& e) {
-        err << names.program << ": " << e.what() << '\n';
-        return ScriptError::kStatus;
+    } catch (const std::exception& e) {  // a bad line, or no memory for the script
+        return refuse(log, err, e.what());
     }
-    HeadlessHost host(std::move(script), out_dir, &log);
-    const int status = run_program(host, err, names);
-    if (game_seconds) *game_seconds = host.monotonic_seconds();
-    log << "end " << status << '\n';
-    log.flush();
-    return status;
+    int status = 2;
+    try {
+        HeadlessHost host(std::move(script), out_dir, &log);
+        status = run_program(host, err, names);
+        if (game_seconds) *game_seconds = host.monotonic_seconds();
+    } catch (const std::exception& e) {
+        err << kProgram << ": " << e.what() << '\n';
+        status = names.internal_error_status;
+    }
+    return end_log(log, err, status);
 }
 
 int run_headless_file(const std::string& script_path, const std::string& out_dir, std::ostream& log,
                       std::ostream& err) {
-    std::ifstream f(script_path, std::ios::binary);
-    if (!f) {
-        err << "zun-korba-headless: cannot read " << script_path << '\n';
-        return 2;
+    const std::string name = quoted(script_path, 200);
+    // O_NONBLOCK: a FIFO named as the script must not hold the runner before it is refused.
+    const int fd = ::open(script_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return refuse(log, err, "cannot read " + name + ": " + std::strerror(errno));
+    struct stat st {};
+    std::string text;
+    std::string why;
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "a folder, not a script" : "not a regular file";
+    } else if (static_cast<unsigned long long>(st.st_size) > kScriptMaxBytes) {
+        why = "larger than " + std::to_string(kScriptMaxBytes >> 20) + " MB";
+    } else {
+        // Read to the limit and a byte past it: a file still growing is caught as well.
+        try {
+            text.resize(static_cast<std::size_t>(st.st_size) + 1);
+            std::size_t got = 0;
+            for (;;) {
+                if (got == text.size()) {
+                    if (text.size() > kScriptMaxBytes) break;
+                    text.resize(std::min(text.size() * 2, kScriptMaxBytes + 1));
+                }
+                const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) {
+                    why = std::strerror(errno);
+                    break;
+                }
+                if (n == 0) break;
+                got += static_cast<std::size_t>(n);
+            }
+            text.resize(got);
+            if (why.empty() && got > kScriptMaxBytes)
+                why = "larger than " + std::to_string(kScriptMaxBytes >> 20) + " MB";
+        } catch (const std::bad_alloc&) { why = "no memory to read it"; }
     }
-    std::ostringstream text;
-    text << f.rdbuf();
-    return run_headless(text.str(), out_dir, log, err);
+    ::close(fd);
+    if (!why.empty()) return refuse(log, err, "cannot run " + name + ": " + why);
+    return run_headless(text, out_dir, log, err);
 }
 
 }  // namespace zk

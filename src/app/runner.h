@@ -5,11 +5,14 @@
 namespace zk {
 
 // Runs the whole program on the headless host from script text: events go to `log` (ending with
-// "end STATUS"), problems with the script to `err`. Returns the exit status: 0 the program or the
-// script ended, 1 an illegal function call, 2 a bad script.
+// "end STATUS", also when the script is refused), problems with the script to `err`. Returns the
+// exit status: 0 the program or the script ended, 1 an illegal function call, 2 a bad script, a
+// file not written, a log that cannot be written, or a failure nobody foresaw (out of memory).
 // game_seconds, when given, receives the game time the run lasted.
 int run_headless(const std::string& script_text, const std::string& out_dir, std::ostream& log, std::ostream& err,
                  double* game_seconds = nullptr);
+// The same from a script file, which must be a regular file no larger than kScriptMaxBytes; it is
+// refused (exit 2) before anything runs otherwise.
 int run_headless_file(const std::string& script_path, const std::string& out_dir, std::ostream& log, std::ostream& err);
 
 }  // namespace zk

@@ -295,7 +295,9 @@ void Screen::put_sprite(int x, int y, const SpriteImage& image, int mode) {
     if (mode < 0 || mode > 4) illegal_call();
     const int w = image.width(), h = image.height();
     if (4 + static_cast<std::size_t>(w) * h > image.capacity()) illegal_call();
-    if (x < 0 || y < 0 || x + w - 1 > kXMax || y + h - 1 > kYMax) illegal_call();
+    // In a wider type: a corner near the largest int must be refused, not wrap onto the screen.
+    if (x < 0 || y < 0 || static_cast<long long>(x) + w - 1 > kXMax || static_cast<long long>(y) + h - 1 > kYMax)
+        illegal_call();
     const std::uint8_t* src = image.pixels();
     for (int row = 0; row < h; ++row) {
         std::uint8_t* dst = &pixels_[(y + row) * kWidth + x];
@@ -433,7 +435,9 @@ void Screen::spaces(int n) {
 }
 
 void Screen::tab_to(int n) {
-    const int target = (((n - 1) % text_width_) + text_width_) % text_width_ + 1;
+    // Any int names a column; n - 1 is taken in a wider type so that the smallest one does too.
+    const long long w = text_width_;
+    const int target = static_cast<int>((((static_cast<long long>(n) - 1) % w) + w) % w + 1);
     if (text_col_ > target) new_line();
     while (text_col_ < target) put_char(' ');
 }

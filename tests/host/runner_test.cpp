@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/headless/headless_host.h"
 #include "app/runner.h"
+#include "host/headless/headless_host.h"
 
 namespace zk {
 namespace {
@@ -36,7 +36,7 @@ TEST(Script, BadLinesNameTheirLine) {
         const RunResult r = run(c.script);
         EXPECT_EQ(r.status, 2) << c.script;
         EXPECT_NE(r.err.find("line " + std::to_string(c.line) + ":"), std::string::npos) << c.script << r.err;
-        EXPECT_EQ(r.log, "") << c.script;
+        EXPECT_EQ(r.log, "end 2\n") << c.script;  // nothing ran, and the log still ends
     }
 }
 

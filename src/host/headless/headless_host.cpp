@@ -1,7 +1,6 @@
 #include "host/headless/headless_host.h"
 
 #include <cstdio>
-#include <fstream>
 #include <ostream>
 
 #include "host/common/png.h"
@@ -55,8 +54,12 @@ void HeadlessHost::pump(InputSink& sink, PumpReason why) {
     throw QuitRequested();  // the script has ended
 }
 
-std::string HeadlessHost::out_path(const ScriptCommand& c) const {
-    return out_dir_.empty() ? c.file : out_dir_ + "/" + c.file;
+void HeadlessHost::write_out(const ScriptCommand& c, const std::vector<std::uint8_t>& bytes) {
+    if (!out_) out_ = std::make_unique<OutDir>(out_dir_);
+    const std::string why = out_->write(c.file, bytes.data(), bytes.size());
+    if (!why.empty())
+        throw ScriptError(c.line, std::string(c.kind == ScriptCommand::snap ? "snap" : "dump") + ": cannot write " +
+                                      quoted(c.file) + ": " + why);
 }
 
 void HeadlessHost::write_snapshot(const ScriptCommand& c) {
@@ -64,29 +67,26 @@ void HeadlessHost::write_snapshot(const ScriptCommand& c) {
     // A snapshot holds the stored screen: blinking characters visible, no entry cursor.
     Picture picture;
     render_picture(*screen_, Phases{true, false}, picture);
-    if (!write_png(out_path(c), picture))
-        throw ScriptError(c.line, "snap: cannot write " + out_path(c));
+    write_out(c, encode_png(picture));
 }
 
 void HeadlessHost::write_dump(const ScriptCommand& c) {
     if (!screen_) throw ScriptError(c.line, "dump: nothing has been shown yet");
-    std::ofstream f(out_path(c), std::ios::binary);
+    std::vector<std::uint8_t> bytes;
     if (screen_->graphics()) {
-        f.write(reinterpret_cast<const char*>(screen_->pixels()), Screen::kWidth * Screen::kHeight);
-        for (const Rgb6& e : screen_->palette()) {
-            const char rgb[3] = {static_cast<char>(e.r), static_cast<char>(e.g), static_cast<char>(e.b)};
-            f.write(rgb, 3);
-        }
+        const std::uint8_t* pixels = screen_->pixels();
+        bytes.assign(pixels, pixels + Screen::kWidth * Screen::kHeight);
+        for (const Rgb6& e : screen_->palette()) bytes.insert(bytes.end(), {e.r, e.g, e.b});
     } else {
+        bytes.reserve(Screen::kTextRows * Screen::kMaxTextCols * 2);
         for (int row = 1; row <= Screen::kTextRows; ++row) {
             for (int col = 1; col <= Screen::kMaxTextCols; ++col) {
-                const char cell[2] = {static_cast<char>(screen_->text_char(row, col)),
-                                      static_cast<char>(screen_->text_attr(row, col))};
-                f.write(cell, 2);
+                bytes.push_back(static_cast<std::uint8_t>(screen_->text_char(row, col)));
+                bytes.push_back(static_cast<std::uint8_t>(screen_->text_attr(row, col)));
             }
         }
     }
-    if (!f) throw ScriptError(c.line, "dump: cannot write " + out_path(c));
+    write_out(c, bytes);
 }
 
 void HeadlessHost::speaker(const ToneSchedule& tone) {

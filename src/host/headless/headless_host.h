@@ -1,10 +1,12 @@
 #pragma once
 #include <deque>
 #include <iosfwd>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "host/headless/out_dir.h"
 #include "host/headless/script.h"
 #include "host/host.h"
 
@@ -31,11 +33,12 @@ private:
     void feed_keys(InputSink& sink);
     void write_snapshot(const ScriptCommand& c);
     void write_dump(const ScriptCommand& c);
-    std::string out_path(const ScriptCommand& c) const;
+    void write_out(const ScriptCommand& c, const std::vector<std::uint8_t>& bytes);
 
     std::ostream* log_;
     Script script_;
     std::string out_dir_;
+    std::unique_ptr<OutDir> out_;  // opened at the first file written
     TimeOfDay start_;
     std::size_t next_ = 0;
     double command_started_ = -1;  // game time at which the current command began

@@ -1,6 +1,10 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host.h"
@@ -13,7 +17,8 @@ class ScriptError : public HostError {
 public:
     static constexpr int kStatus = 2;
     ScriptError(int line, const std::string& what)
-        : HostError("line " + std::to_string(line) + ": " + what, kStatus), line_(line) {}
+        : HostError("line " + std::to_string(line) + ": " + what, kStatus),
+          line_(line) {}
     int line() const { return line_; }
 
 private:
@@ -21,7 +26,7 @@ private:
 };
 
 struct ScriptCommand {
-    enum Kind { wait, run, keys, type, mouse, press, release, snap, dump, quit } kind = wait;
+    enum Kind : std::uint8_t { wait, run, keys, type, mouse, press, release, snap, dump, quit } kind = wait;
     int line = 0;
     double seconds = 0;              // run
     std::vector<std::string> codes;  // keys, type: key codes as poll_key returns them
@@ -29,15 +34,66 @@ struct ScriptCommand {
     std::string file;                // snap, dump
 };
 
-struct Script {
-    TimeOfDay start;  // from a first `time` line, default 12:00:00.00
-    std::vector<ScriptCommand> commands;
+// The commands of a script, kept packed: a command costs 12 bytes besides its own key codes or
+// file name, so a script of the largest size the runner takes stays within a few times its size
+// in memory (a vector of ScriptCommand would cost 80 bytes a line). Read by value.
+class ScriptCommands {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = ScriptCommand;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = ScriptCommand;
+        const_iterator(const ScriptCommands* of, std::size_t at) : of_(of), at_(at) {}
+        ScriptCommand operator*() const { return (*of_)[at_]; }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return at_ == o.at_; }
+
+    private:
+        const ScriptCommands* of_;
+        std::size_t at_;
+    };
+
+    std::size_t size() const { return packed_.size(); }
+    bool empty() const { return packed_.empty(); }
+    ScriptCommand operator[](std::size_t i) const;
+    void push_back(const ScriptCommand& c);
+    void reserve(std::size_t n) { packed_.reserve(n); }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    struct Packed {
+        std::uint32_t line;
+        std::uint32_t at;                     // its bytes in data_
+        std::uint32_t length : 24, kind : 8;  // no more bytes than a line holds
+    };
+    std::vector<Packed> packed_;
+    std::string data_;  // key codes end to end (each is one byte, or a zero and one), names, numbers
 };
 
-// Throws ScriptError for the first bad line.
-Script parse_script(const std::string& text);
+struct Script {
+    TimeOfDay start;  // from a first `time` line, default 12:00:00.00
+    ScriptCommands commands;
+};
 
-// Game time a `wait` may last before the runner gives up on it.
+// The largest script the runner takes, and the longest line in it.
+constexpr std::size_t kScriptMaxBytes = 64u << 20;
+constexpr std::size_t kScriptMaxLineBytes = 1u << 20;
+
+// Throws ScriptError for the first bad line (line 0 for a script over the size limit).
+Script parse_script(std::string_view text);
+
+// Game time a `wait` or a `run` may last before the runner gives up on it.
 constexpr double kWaitLimitSeconds = 3600.0;
+
+// What a message shows of text it rejects: control bytes as \xNN, cut after `limit` bytes
+// with "...".
+std::string quoted(std::string_view text, std::size_t limit = 40);
 
 }  // namespace zk

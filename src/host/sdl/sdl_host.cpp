@@ -10,8 +10,8 @@
 
 #include <SDL_opengl.h>
 
-#include "host/sdl/audio.h"
 #include "host/common/keys.h"
+#include "host/sdl/audio.h"
 #include "host/sdl/keymap.h"
 #include "screen/screen.h"
 
@@ -65,7 +65,12 @@ int button_number(Uint8 sdl_button) {
     }
 }
 
-// The largest 4:3 rectangle centred in the output.
+// The picture is never drawn larger than this, whatever the window's size (X lets another
+// program make a window 32000 pixels wide): the textures and the scaler's rows stay within
+// 4096 x 3072 pixels, 48 MB each, and a larger window shows the picture centred in black.
+constexpr int kMaxPictureWidth = 4096, kMaxPictureHeight = 3072;
+
+// The largest 4:3 rectangle centred in the output, up to the size above.
 SDL_Rect letterbox(int out_w, int out_h) {
     SDL_Rect r;
     if (static_cast<long long>(out_w) * 3 > static_cast<long long>(out_h) * 4) {
@@ -75,6 +80,7 @@ SDL_Rect letterbox(int out_w, int out_h) {
         r.w = out_w;
         r.h = static_cast<int>(std::lround(out_w * 3.0 / 4.0));
     }
+    if (r.w > kMaxPictureWidth || r.h > kMaxPictureHeight) r.w = kMaxPictureWidth, r.h = kMaxPictureHeight;
     r.x = (out_w - r.w) / 2;
     r.y = (out_h - r.h) / 2;
     return r;
@@ -365,7 +371,7 @@ void SdlHost::draw_picture() {
     const SDL_Rect dst = letterbox(std::max(out_w, 1), std::max(out_h, 1));
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    if (gpu_scaling_) {
+    if (gpu_scaling_ || (dst.x > 0 && dst.y > 0)) {  // bars on every side: a picture at its largest
         SDL_RenderClear(renderer_);
     } else {
         // Only the bars: the picture covers the rest.
