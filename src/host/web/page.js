@@ -110,14 +110,17 @@ mergeInto(LibraryManager.library, {
         };
         sp.connect(ctx.destination);
         ZK.speaker = sp;
+        ZK.state.speaker = 'script-processor';
         ZK.ready = true;
       };
       if (ctx.audioWorklet && window.AudioWorkletNode) {
-        var url = URL.createObjectURL(new Blob([ZK.worklet], {type: 'application/javascript'}));
+        // A data: address loads from file:// too, where a blob: one has no origin to match.
+        var url = 'data:application/javascript;base64,' + btoa(ZK.worklet);
         ctx.audioWorklet.addModule(url).then(function() {
           var node = new AudioWorkletNode(ctx, 'zk-speaker', {numberOfInputs: 0, outputChannelCount: [1]});
           node.connect(ctx.destination);
           ZK.speaker = node;
+          ZK.state.speaker = 'audio-worklet';
           ZK.ready = true;
         }, fallback);
       } else {
@@ -306,7 +309,7 @@ mergeInto(LibraryManager.library, {
   },
 
   zk_web_state__deps: ['$ZK'],
-  zk_web_state: function(mode, version, pictures, waiting, playing, locked, audio, line) {
+  zk_web_state: function(mode, version, pictures, waiting, playing, locked, audio, line, presses, motion) {
     var s = ZK.state;
     s.mode = mode;
     s.version = version;
@@ -316,6 +319,8 @@ mergeInto(LibraryManager.library, {
     s.locked = !!locked;
     s.audio = audio;
     s.lineEntry = !!line;
+    s.presses = presses;
+    s.motion = motion;
     s.width = ZK.pw;
     s.height = ZK.ph;
   },

@@ -29,7 +29,7 @@ double zk_web_audio_clock(double* now);
 double zk_web_audio_frame();
 void zk_web_audio_send(double at, const float* samples, int n);
 void zk_web_state(int mode, double version, double pictures, int waiting, int playing, int locked, int audio,
-                  int line);
+                  int line, double presses, double motion);
 void zk_web_event(const char* line);
 }
 
@@ -358,10 +358,11 @@ void WebHost::on_touch_end(int id, double now) {
         return;
     }
     if (t.which != 0 || t.moved > kTapTravel || now - t.began >= kHoldSeconds) return;
-    // A tap: a key where the program waits for one (there is no keyboard), else a click.
+    // A tap: outside a game the screens wait for a key, and a touch screen has no keyboard until
+    // line entry brings up the soft one; in a game it is a click.
     if (line_entry_) {
         zk_web_soft_keyboard(1);
-    } else if (waiting_for_key_ && !playing_) {
+    } else if (!playing_) {
         push_key(" ");
     } else {
         push_button(0, true);
@@ -398,8 +399,14 @@ void WebHost::pump(InputSink& sink, PumpReason why) {
         const Input& in = input_.front();
         switch (in.kind) {
             case Input::key: (void)sink.key(in.code); break;  // a full buffer loses the key, as on a PC
-            case Input::motion: sink.mouse_motion(in.value); break;
-            case Input::button: sink.mouse_button(in.value, in.down); break;
+            case Input::motion:
+                sink.mouse_motion(in.value);
+                motion_delivered_ += in.value;
+                break;
+            case Input::button:
+                sink.mouse_button(in.value, in.down);
+                if (in.down) ++presses_delivered_;
+                break;
         }
         input_.pop_front();
     }
@@ -439,7 +446,8 @@ void WebHost::present(const Screen& s) {
 
 void WebHost::publish_state() {
     zk_web_state(screen_mode_, static_cast<double>(screen_version_), static_cast<double>(pictures_),
-                 waiting_for_key_, playing_, locked_, audio_running_ ? 2 : zk_web_audio_state(), line_entry_);
+                 waiting_for_key_, playing_, locked_, audio_running_ ? 2 : zk_web_audio_state(), line_entry_,
+                 static_cast<double>(presses_delivered_), static_cast<double>(motion_delivered_));
 }
 
 void WebHost::event(const std::string& line) {

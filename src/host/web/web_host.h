@@ -92,6 +92,8 @@ private:
     PictureKey key_;
     bool has_blinking_ = false;
     std::uint64_t pictures_ = 0;
+    std::uint64_t presses_delivered_ = 0;  // button presses the game was given (for tests)
+    long long motion_delivered_ = 0;       // and the sum of the motion
     std::uint64_t screen_version_ = 0;
     int screen_mode_ = -1;
 
