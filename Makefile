@@ -65,6 +65,22 @@ $(WEB_BUILD)/CMakeCache.txt: | deps
 web: deps $(WEB_BUILD)/CMakeCache.txt
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j 4
 
+# The browser test (headless Chromium, puppeteer-core pinned in tests/web/package-lock.json)
+# against the native runner; part of `make test`.
+WEB_TEST_OUT ?= $(WEB_BUILD)/test-out
+tests/web/node_modules/.package-lock.json: tests/web/package-lock.json | deps
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+
+test-web: web build tests/web/node_modules/.package-lock.json
+	timeout 170 node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/zun-korba-headless $(WEB_TEST_OUT)
+
+test: test-web
+
+# Sizes, first picture, pace in the page, frame intervals, the main thread's load, and the
+# runner in wasm (node) against the native one.
+bench-web: web build tests/web/node_modules/.package-lock.json
+	timeout 280 node tests/web/bench_web.mjs $(WEB_BUILD) $(BUILD)/zun-korba-headless $(WEB_TEST_OUT)
+
 web-run: web
 	@echo "ZUN KORBA is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
 	@cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 >/dev/null 2>&1

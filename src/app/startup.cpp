@@ -13,9 +13,7 @@ int run_program(Host& host, const std::function<void(const std::string&)>& err, 
     try {
         Machine machine(host);
         return start_program(machine);
-    } catch (const QuitRequested&) {
-        return 0;
-    } catch (const IllegalFunctionCall& e) {
+    } catch (const QuitRequested&) { return 0; } catch (const IllegalFunctionCall& e) {
         host.event(std::string("error ") + e.what());
         err(e.what());
         return 1;
@@ -29,7 +27,8 @@ int run_program(Host& host, const std::function<void(const std::string&)>& err, 
 }
 
 int run_program(Host& host, std::ostream& err, const StartupNames& names) {
-    return run_program(host, [&err](const std::string& line) { err << line << '\n'; }, names);
+    return run_program(
+        host, [&err](const std::string& line) { err << line << '\n'; }, names);
 }
 
 }  // namespace zk

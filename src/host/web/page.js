@@ -195,6 +195,9 @@ mergeInto(LibraryManager.library, {
     }
     ZK.pw = w;
     ZK.ph = h;
+    var now = performance.now();
+    if (!ZK.state.firstPicture) ZK.state.firstPicture = now;
+    if (window.zkFrames) window.zkFrames.push(now);  // a measurement asked for the frame times
     var img = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h);
     s.getContext('2d').putImageData(img, 0, 0);
     ZK.scale();
@@ -324,6 +327,9 @@ mergeInto(LibraryManager.library, {
     s.width = ZK.pw;
     s.height = ZK.ph;
   },
+
+  zk_web_game_time__deps: ['$ZK'],
+  zk_web_game_time: function(t) { ZK.state.gameTime = t; },
 
   zk_web_event__deps: ['$ZK'],
   zk_web_event: function(line) {

@@ -28,9 +28,10 @@ double zk_web_audio_rate();
 double zk_web_audio_clock(double* now);
 double zk_web_audio_frame();
 void zk_web_audio_send(double at, const float* samples, int n);
-void zk_web_state(int mode, double version, double pictures, int waiting, int playing, int locked, int audio,
-                  int line, double presses, double motion);
+void zk_web_state(int mode, double version, double pictures, int waiting, int playing, int locked, int audio, int line,
+                  double presses, double motion);
 void zk_web_event(const char* line);
+void zk_web_game_time(double t);
 }
 
 namespace zk {
@@ -63,10 +64,10 @@ const char* key_name(const char* key) {
     static const struct {
         const char* browser;
         const char* ours;
-    } names[] = {{"Escape", "Esc"},   {"Esc", "Esc"},       {"Enter", "Enter"},       {"Backspace", "Backspace"},
-                 {"Tab", "Tab"},      {"ArrowUp", "Up"},    {"ArrowDown", "Down"},    {"ArrowLeft", "Left"},
-                 {"ArrowRight", "Right"}, {"Home", "Home"}, {"End", "End"},           {"PageUp", "PgUp"},
-                 {"PageDown", "PgDn"}, {"Insert", "Ins"},   {"Delete", "Del"}};
+    } names[] = {{"Escape", "Esc"},       {"Esc", "Esc"},    {"Enter", "Enter"},    {"Backspace", "Backspace"},
+                 {"Tab", "Tab"},          {"ArrowUp", "Up"}, {"ArrowDown", "Down"}, {"ArrowLeft", "Left"},
+                 {"ArrowRight", "Right"}, {"Home", "Home"},  {"End", "End"},        {"PageUp", "PgUp"},
+                 {"PageDown", "PgDn"},    {"Insert", "Ins"}, {"Delete", "Del"}};
     for (const auto& n : names)
         if (std::strcmp(key, n.browser) == 0) return n.ours;
     if (key[0] == 'F' && key[1] >= '1' && key[1] <= '9') return key;  // F1 .. F12 (checked by the table)
@@ -445,8 +446,8 @@ void WebHost::present(const Screen& s) {
 }
 
 void WebHost::publish_state() {
-    zk_web_state(screen_mode_, static_cast<double>(screen_version_), static_cast<double>(pictures_),
-                 waiting_for_key_, playing_, locked_, audio_running_ ? 2 : zk_web_audio_state(), line_entry_,
+    zk_web_state(screen_mode_, static_cast<double>(screen_version_), static_cast<double>(pictures_), waiting_for_key_,
+                 playing_, locked_, audio_running_ ? 2 : zk_web_audio_state(), line_entry_,
                  static_cast<double>(presses_delivered_), static_cast<double>(motion_delivered_));
 }
 
@@ -456,6 +457,7 @@ void WebHost::event(const std::string& line) {
 }
 
 void WebHost::game_time(double t) {
+    zk_web_game_time(t);
     const double offset = monotonic_seconds() - t;
     // As on the desktop: small wobbles (a timer's lateness) smoothed, a step taken at once.
     if (!offset_known_ || std::abs(offset - offset_) > 0.004)
@@ -475,8 +477,7 @@ void WebHost::feed_audio() {
     }
     const double rate = zk_web_audio_rate();
     const double frame_now = zk_web_audio_frame();
-    if (!audio_running_ || !synth_ ||
-        static_cast<double>(synth_->position()) < frame_now - kAudioRestart * rate) {
+    if (!audio_running_ || !synth_ || static_cast<double>(synth_->position()) < frame_now - kAudioRestart * rate) {
         // Starting, or back after a long gap (a hidden page): a fresh speaker on the audio clock.
         synth_ = std::make_unique<ToneSynth>(rate);
         audio_base_ = static_cast<std::int64_t>(frame_now);

@@ -77,12 +77,12 @@ private:
     std::deque<Input> input_;
     bool playing_ = false;
     bool locked_ = false;
-    bool ever_locked_ = false;    // the lock was granted in this game (it may only be lost after)
-    bool want_lock_ = false;      // a game is played without the lock: ask at the next gesture
-    int delivered_buttons_ = 0;   // buttons the game was told are down
-    int swallowed_buttons_ = 0;   // clicks that took the lock back: their release is kept too
+    bool ever_locked_ = false;   // the lock was granted in this game (it may only be lost after)
+    bool want_lock_ = false;     // a game is played without the lock: ask at the next gesture
+    int delivered_buttons_ = 0;  // buttons the game was told are down
+    int swallowed_buttons_ = 0;  // clicks that took the lock back: their release is kept too
     bool waiting_for_key_ = false;
-    bool line_entry_ = false;     // the screen shows line entry's cursor: soft keyboard on touch
+    bool line_entry_ = false;  // the screen shows line entry's cursor: soft keyboard on touch
     bool touch_seen_ = false;
     std::vector<Touch> touches_;
     double last_yield_ = -1;
@@ -105,8 +105,8 @@ private:
     std::unique_ptr<ToneSynth> synth_;
     std::int64_t audio_base_ = 0;  // audio frame of the synthesiser's sample 0
     std::vector<float> samples_;
-    std::int64_t last_tone_end_ = -1;    // sample at which the last tone ends
-    double last_tone_game_end_ = -1;     // and its game time
+    std::int64_t last_tone_end_ = -1;  // sample at which the last tone ends
+    double last_tone_game_end_ = -1;   // and its game time
 };
 
 }  // namespace zk
