@@ -57,7 +57,7 @@ WEB_PORT ?= 8311
 # em++ links at -O2 with tools that need Debian's node modules.
 WEB_ENV = NODE_PATH=/usr/share/nodejs EM_NODE_JS=/usr/bin/node
 
-.PHONY: web web-run test-web bench-web
+.PHONY: web web-run test-web bench-web clean-web
 
 $(WEB_BUILD)/CMakeCache.txt: | deps
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2
@@ -80,6 +80,10 @@ test: test-web
 # runner in wasm (node) against the native one.
 bench-web: web build tests/web/node_modules/.package-lock.json
 	timeout 280 node tests/web/bench_web.mjs $(WEB_BUILD) $(BUILD)/zun-korba-headless $(WEB_TEST_OUT)
+
+clean: clean-web
+clean-web:
+	rm -rf $(WEB_BUILD)
 
 web-run: web
 	@echo "ZUN KORBA is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"

@@ -46,8 +46,10 @@ constexpr double kHoldSeconds = 0.2;      // a touch held this long without movi
 constexpr double kTapTravel = 8;          // CSS pixels a touch may travel and still be a tap
 
 constexpr const char* kHint =
-    "Click the picture to capture the mouse in a game; Esc frees it (press Esc again to reach the game). "
-    "F11 or double-click: full screen.";
+    "Click the picture to capture the mouse; Esc frees it (Esc again reaches the game). F11 or double-click: full "
+    "screen";
+constexpr const char* kTouchHint =
+    "Tap to go on; in a game drag to steer, hold for the left button, two fingers for the right";
 
 WebHost* g_host = nullptr;
 
@@ -317,6 +319,7 @@ void WebHost::on_gesture() {
 }
 
 void WebHost::on_touch_start(int id, double x, double y, double now) {
+    if (!touch_seen_) zk_web_hint(kTouchHint, 0);
     touch_seen_ = true;
     want_lock_ = false;
     Touch t;
