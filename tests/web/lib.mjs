@@ -47,12 +47,14 @@ export function serve(dir) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-export async function launch(extraArgs = []) {
+// autoplay 'no-user-gesture-required' lets the test hear sound at once; a real browser's rule is
+// 'document-user-activation-required'.
+export async function launch({autoplay = 'no-user-gesture-required'} = {}) {
   return puppeteer.launch({
     executablePath: CHROMIUM,
     headless: true,
     protocolTimeout: 30000,
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio=false', ...extraArgs],
+    args: ['--no-sandbox', `--autoplay-policy=${autoplay}`],
   });
 }
 

@@ -271,6 +271,105 @@ async function touchDevice(browser, label, url) {
   await page.close();
 }
 
+// Sound as a real browser starts it (suspended, and resumed only while a gesture is handled:
+// headless Chromium plays at once whatever its autoplay flag says, so the rule is emulated), and a
+// browser with no audio at all: the game plays the same either way.
+async function soundRules(label, url) {
+  const browser = await launch();
+  try {
+    let page = await browser.newPage();
+    await page.setViewport({width: 1300, height: 995});
+    await page.evaluateOnNewDocument(() => {
+      const Real = window.AudioContext;
+      window.AudioContext = class extends Real {
+        constructor(o) {
+          super(o);
+          super.suspend();
+        }
+        resume() {
+          if (navigator.userActivation && navigator.userActivation.isActive) return super.resume();
+          return Promise.reject(new DOMException('a user gesture is needed', 'NotAllowedError'));
+        }
+      };
+    });
+    await page.goto(url, {waitUntil: 'load', timeout: 15000});
+    let s = await settled(page, 'title');
+    check(s.audio === 1, `${label}: sound waits for a gesture`, `audio state ${s.audio}`);
+    await page.keyboard.press('Space');
+    const on = await waitIn(page, 'sound to start', () => window.zkState.audio === 2, 3000).catch(() => false);
+    check(on, `${label}: the first key starts the sound`);
+    await page.close();
+
+    page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.setViewport({width: 1300, height: 995});
+    await page.evaluateOnNewDocument(() => {
+      delete window.AudioContext;
+      delete window.webkitAudioContext;
+    });
+    await page.evaluateOnNewDocument(pageSetup([10, 0, 0, 0]));
+    await page.goto(url, {waitUntil: 'load', timeout: 15000});
+    await settled(page, 'title');
+    await page.keyboard.press('Space');
+    await sleep(300);
+    s = await settled(page, 'introduction');
+    await holdScreen(page, `${label}-silent`, 'introduction', want('intro.bin'));
+    check(s.audio === 0 && errors.length === 0, `${label}: without an audio API the game plays silently`,
+          `audio state ${s.audio}, page errors ${JSON.stringify(errors)}`);
+    await page.close();
+  } finally {
+    await browser.close();
+  }
+}
+
+// The pointer lock as a real browser grants it: only while a key or click is being handled
+// (emulated; headless Chromium grants it at any time). The game asks when it starts, outside any
+// gesture, and gets it at the player's first click, which is a click in the game too.
+async function lockRules(browser, label, url) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1300, height: 995});
+  await page.evaluateOnNewDocument(() => {
+    let gesture = false;
+    for (const ev of ['keydown', 'mousedown', 'touchend'])
+      window.addEventListener(ev, () => { gesture = true; setTimeout(() => { gesture = false; }, 0); }, true);
+    const real = Element.prototype.requestPointerLock;
+    Element.prototype.requestPointerLock = function(...a) {
+      if (gesture) return real.apply(this, a);
+      document.dispatchEvent(new Event('pointerlockerror'));
+      return Promise.reject(new DOMException('a user gesture is needed', 'NotAllowedError'));
+    };
+  });
+  await page.goto(url, {waitUntil: 'load', timeout: 15000});
+  await settled(page, 'title');
+  await page.keyboard.press('Space');
+  await sleep(300);
+  await settled(page, 'introduction');
+  await page.keyboard.press('Space');
+  await waitIn(page, 'line entry', () => window.zkState.lineEntry && window.zkState.waiting);
+  await page.keyboard.type('Bo');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('n');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  await sleep(500);
+  await page.keyboard.press('Space');
+  await sleep(300);
+  await settled(page, 'points screen');
+  await page.keyboard.press('Space');
+  await waitIn(page, 'game 1', () => window.zkState.playing, 5000);
+  await sleep(300);
+  const s = await state(page);
+  check(!s.locked, `${label}: no lock without a gesture`);
+  await page.mouse.click(650, 500);
+  const locked = await waitIn(page, 'the lock', () => window.zkState.locked, 3000).catch(() => false);
+  await sleep(150);
+  check(locked && (await state(page)).presses === s.presses + 1,
+        `${label}: the first click in play takes the lock and reaches the game`);
+  await page.close();
+}
+
 const server = await serve(buildWeb);
 const browser = await launch();
 const timer = setTimeout(() => {
@@ -282,6 +381,8 @@ try {
   await playThrough(browser, 'server', `${base}/index.html`);
   await playThrough(browser, 'file', 'file://' + path.join(buildWeb, 'zun-korba.html'));
   await touchDevice(browser, 'touch', `${base}/index.html`);
+  await lockRules(browser, 'lock', `${base}/index.html`);
+  await soundRules('sound', `${base}/index.html`);
 } catch (e) {
   check(false, 'the browser test ran to its end', e.message);
 } finally {
