@@ -367,6 +367,27 @@ async function lockRules(browser, label, url) {
   await sleep(150);
   check(locked && (await state(page)).presses === s.presses + 1,
         `${label}: the first click in play takes the lock and reaches the game`);
+
+  // A hidden page's timers fire about once a second (emulated): the game goes on in steps, and
+  // afterwards the pacer keeps real time instead of racing to catch up.
+  const clock = () => page.evaluate(() => [window.zkState.gameTime, performance.now() / 1000]);
+  await page.evaluate(() => {
+    const real = window.setTimeout;
+    window.__realSetTimeout = real;
+    window.setTimeout = (f, ms, ...a) => real(f, Math.max(ms || 0, 1000), ...a);
+  });
+  const [g0, w0] = await clock();
+  await sleep(2500);
+  const [g1, w1] = await clock();
+  await page.evaluate(() => { window.setTimeout = window.__realSetTimeout; });
+  await sleep(1200);  // the last throttled timer still runs out
+  const [g1b, w1b] = await clock();
+  await sleep(1500);
+  const [g2, w2] = await clock();
+  const after = (g2 - g1b) / (w2 - w1b);
+  check(g1 > g0 && Math.abs(after - 1) < 0.05 && (await state(page)).playing,
+        `${label}: after a throttled stretch the game keeps real time`,
+        `game seconds per wall second: throttled ${((g1 - g0) / (w1 - w0)).toFixed(2)}, after ${after.toFixed(3)}`);
   await page.close();
 }
 
