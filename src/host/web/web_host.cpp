@@ -78,7 +78,7 @@ const char* key_name(const char* key) {
 
 EM_BOOL on_keydown(int, const EmscriptenKeyboardEvent* e, void*) {
     bool handled = false;
-    g_host->on_key(e->key, e->code, e->ctrlKey, e->altKey, e->metaKey, handled);
+    g_host->on_key(e->key, e->ctrlKey, e->altKey, e->metaKey, handled);
     return handled;
 }
 
@@ -103,7 +103,7 @@ EM_BOOL on_mousemove(int, const EmscriptenMouseEvent* e, void*) {
     return false;
 }
 
-EM_BOOL on_dblclick(int, const EmscriptenMouseEvent*, void* locked) {
+EM_BOOL on_dblclick(int, const EmscriptenMouseEvent*, void*) {
     // A double-click in play is two shots, not a request for full screen.
     EmscriptenPointerlockChangeEvent pl{};
     if (emscripten_get_pointerlock_status(&pl) == EMSCRIPTEN_RESULT_SUCCESS && pl.isActive) return false;
@@ -148,7 +148,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_text(const char* utf8) {
 extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_soft_key(int which) {
     if (!zk::g_host) return;
     bool handled = false;
-    zk::g_host->on_key(which == 1 ? "Backspace" : "Enter", "", false, false, false, handled);
+    zk::g_host->on_key(which == 1 ? "Backspace" : "Enter", false, false, false, handled);
 }
 
 namespace zk {
@@ -210,8 +210,7 @@ void WebHost::sleep_until(double t) {
 
 void WebHost::push_key(std::string code) { input_.push_back({Input::key, std::move(code)}); }
 
-void WebHost::on_key(const char* key, const char* code, bool ctrl, bool alt, bool meta, bool& handled) {
-    (void)code;
+void WebHost::on_key(const char* key, bool ctrl, bool alt, bool meta, bool& handled) {
     handled = false;
     if (std::strcmp(key, "F11") == 0) {
         zk_web_fullscreen();  // the page's full screen, not the browser's own
@@ -246,6 +245,7 @@ void WebHost::on_text(const std::string& utf8) {
 }
 
 void WebHost::on_motion(int dx, bool locked) {
+    // The event's own lock state counts too: motion can come before the change of lock is told.
     if (!mouse_reaches_game() || (playing_ && ever_locked_ && !locked)) return;
     if (!input_.empty() && input_.back().kind == Input::motion)
         input_.back().value += dx;

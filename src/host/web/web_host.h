@@ -34,7 +34,8 @@ public:
     void game_time(double t) override;
 
     // --- called by the page's event handlers (never sleep, only queue)
-    void on_key(const char* key, const char* code, bool ctrl, bool alt, bool meta, bool& handled);
+    // A keydown by its browser name (KeyboardEvent.key); `handled` keeps the browser's default off.
+    void on_key(const char* key, bool ctrl, bool alt, bool meta, bool& handled);
     void on_text(const std::string& utf8);
     void on_motion(int dx, bool locked);
     void on_button(int button, bool down);
