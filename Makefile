@@ -50,3 +50,42 @@ soak: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+
+# --- The web page (emscripten): make web builds build-web/, make web-run serves it on 127.0.0.1.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8311
+# em++ links at -O2 with tools that need Debian's node modules.
+WEB_ENV = NODE_PATH=/usr/share/nodejs EM_NODE_JS=/usr/bin/node
+
+.PHONY: web web-run test-web bench-web clean-web
+
+$(WEB_BUILD)/CMakeCache.txt: | deps
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2
+
+web: deps $(WEB_BUILD)/CMakeCache.txt
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j 4
+
+# The browser test (headless Chromium, puppeteer-core pinned in tests/web/package-lock.json)
+# against the native runner; part of `make test`.
+WEB_TEST_OUT ?= $(WEB_BUILD)/test-out
+tests/web/node_modules/.package-lock.json: tests/web/package-lock.json | deps
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+
+test-web: web build tests/web/node_modules/.package-lock.json
+	timeout 170 node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/zun-korba-headless $(WEB_TEST_OUT)
+
+test: test-web
+
+# Sizes, first picture, pace in the page, frame intervals, the main thread's load, and the
+# runner in wasm (node) against the native one.
+bench-web: web build tests/web/node_modules/.package-lock.json
+	timeout 280 node tests/web/bench_web.mjs $(WEB_BUILD) $(BUILD)/zun-korba-headless $(WEB_TEST_OUT)
+
+clean: clean-web
+clean-web:
+	rm -rf $(WEB_BUILD)
+
+web-run: web
+	@echo "ZUN KORBA is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	@cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 >/dev/null 2>&1
+# --- end of the web page block

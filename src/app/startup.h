@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -17,5 +18,8 @@ struct StartupNames {
 // or was asked to quit, 1 after an illegal function call (its text on `err`, and an "error" event
 // to the host), a HostError's own status with its message.
 int run_program(Host& host, std::ostream& err, const StartupNames& names = {});
+// The same, with each message line (no newline) handed to `err`: for a program that has no
+// standard error stream worth its size (the web page, where iostreams would double the code).
+int run_program(Host& host, const std::function<void(const std::string&)>& err, const StartupNames& names = {});
 
 }  // namespace zk

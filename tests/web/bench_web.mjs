@@ -1,0 +1,206 @@
+// The web page measured (make bench-web): node bench_web.mjs BUILD_WEB HEADLESS_BIN OUT_DIR
+// Prints the download sizes, the time from loading to the first picture, game 1's pass rate in
+// the page against the runner's, the intervals between pictures, the main thread's busy share in
+// play, and the runner built for node against the native one on the same play-throughs.
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import {dumpRgb, launch, pageSetup, runRunner, serve, sleep, waitIn} from './lib.mjs';
+
+const [buildWeb, headlessBin, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
+if (!outDir) {
+  console.error('usage: node bench_web.mjs BUILD_WEB HEADLESS_BIN OUT_DIR');
+  process.exit(2);
+}
+const here = path.dirname(new URL(import.meta.url).pathname);
+const scriptsDir = path.resolve(here, '..', 'scripts');
+const results = [];
+const line = (name, value, target = '', ok = null) =>
+  results.push(`${name.padEnd(44)} ${String(value).padEnd(26)} ${target}${ok === null ? '' : ok ? '  ok' : '  MISSED'}`);
+const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
+const pct = (a, q) => a[Math.min(a.length - 1, Math.floor(q * a.length))];
+
+// --- Sizes.
+for (const f of ['index.wasm', 'index.js', 'index.html', 'zun-korba.html']) {
+  const b = fs.readFileSync(path.join(buildWeb, f));
+  const gz = zlib.gzipSync(b, {level: 9}).length;
+  const single = f === 'zun-korba.html';
+  line(`size of ${f} (gzip)`, `${kb(b.length)} (${kb(gz)})`, single ? 'target < 400 KB (< 120 KB)' : '',
+       single ? b.length < 400 * 1024 && gz < 120 * 1024 : null);
+}
+
+// --- Ball x along the top row, where game 1's ball runs one pixel a pass.
+function ballX(rgb, bg) {
+  const y = 17;  // through the ball's middle
+  for (let x = 0; x < 320; ++x) {
+    const i = (y * 320 + x) * 3;
+    if (rgb[i] !== bg[0] || rgb[i + 1] !== bg[1] || rgb[i + 2] !== bg[2]) return x;
+  }
+  return -1;
+}
+// Passes between samples of the ball's x, turning at the ends of its run.
+function passes(xs) {
+  let n = 0;
+  for (let i = 1; i < xs.length; ++i) {
+    const a = xs[i - 1], b = xs[i];
+    if (a < 0 || b < 0) continue;
+    const d = Math.abs(b - a);
+    // A turn between samples shows as a short step against the run: count the way to the end and back.
+    const prevDir = i >= 2 ? Math.sign(xs[i - 1] - xs[i - 2]) : Math.sign(b - a);
+    if (prevDir !== 0 && Math.sign(b - a) !== prevDir && Math.sign(b - a) !== 0) {
+      const edge = prevDir > 0 ? Math.max(a, b) + 1 : Math.min(a, b) - 1;
+      n += Math.abs(edge - a) + Math.abs(edge - b);
+    } else {
+      n += d;
+    }
+  }
+  return n;
+}
+
+// --- The runner: game 1's passes per second of game time, over two seconds in which the ball
+// runs one way (a script's `run` ends at the first pump past its time, and pumps come often).
+const kWindow = 5;
+const runnerDir = path.join(outDir, 'bench-runner');
+const script = ['time 10:00:00.00', 'wait', 'key Space', 'wait', 'key Space', 'wait', 'type Bo', 'key Enter', 'type n',
+  'key Enter', 'type 1', 'key Enter', 'run 1', 'key Space', 'wait', 'key Space', 'run 0.2', 'dump a.bin', 'run 2',
+  'dump b.bin', 'quit'].join('\n') + '\n';
+runRunner(headlessBin, script, runnerDir);
+const ra = dumpRgb(path.join(runnerDir, 'a.bin')), rb = dumpRgb(path.join(runnerDir, 'b.bin'));
+const bg = [ra[(100 * 320 + 319) * 3], ra[(100 * 320 + 319) * 3 + 1], ra[(100 * 320 + 319) * 3 + 2]];
+const runnerRate = (ballX(rb, bg) - ballX(ra, bg)) / 2;
+
+// --- The page.
+const server = await serve(buildWeb);
+const base = `http://127.0.0.1:${server.address().port}`;
+const browser = await launch();
+try {
+  // Load to first picture, from a local server, a fresh page each time.
+  const firsts = [];
+  for (let i = 0; i < 5; ++i) {
+    const page = await browser.newPage();
+    await page.setViewport({width: 1300, height: 995});
+    await page.goto(`${base}/index.html`, {waitUntil: 'load', timeout: 15000});
+    const t = await waitIn(page, 'the first picture', () => window.zkState && window.zkState.firstPicture, 10000);
+    firsts.push(t);
+    await page.close();
+  }
+  firsts.sort((a, b) => a - b);
+  line('load to first picture (median of 5)', `${pct(firsts, 0.5).toFixed(0)} ms (min ${firsts[0].toFixed(0)})`,
+       'target < 300 ms', pct(firsts, 0.5) < 300);
+
+  // Game 1 with no input: passes per second, picture intervals, busy share.
+  const page = await browser.newPage();
+  await page.setViewport({width: 1300, height: 995});
+  await page.evaluateOnNewDocument(pageSetup([10, 0, 0, 0]));
+  await page.goto(`${base}/index.html`, {waitUntil: 'load', timeout: 15000});
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+  const waitKey = () => waitIn(page, 'a waiting screen', () => window.zkState && window.zkState.waiting, 10000);
+  await waitKey();
+  await page.keyboard.press('Space');
+  await sleep(300);
+  await waitKey();
+  await page.keyboard.press('Space');
+  await waitIn(page, 'line entry', () => window.zkState.lineEntry, 5000);
+  await page.keyboard.type('Bo');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('n');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  await sleep(1000);
+  await page.keyboard.press('Space');
+  await sleep(300);
+  await waitKey();
+  await page.keyboard.press('Space');
+  await waitIn(page, 'game 1', () => window.zkState.playing, 5000);
+  await sleep(500);
+  const metric = async (name) => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
+  await page.evaluate(() => { window.zkFrames = []; });
+  const task0 = await metric('TaskDuration'), wall0 = Date.now();
+  const game0 = await page.evaluate(() => window.zkState.gameTime);
+  const xs = [];
+  const t0 = Date.now();
+  const bgPage = bg;
+  while (Date.now() - t0 < kWindow * 1000) {
+    const x = await page.evaluate((bgPage) => {
+      const c = document.getElementById('screen');
+      const cy = Math.floor((17.5 * c.height) / 200);
+      const row = c.getContext('2d').getImageData(0, cy, c.width, 1).data;
+      for (let x = 0; x < 320; ++x) {
+        const i = Math.floor(((x + 0.5) * c.width) / 320) * 4;
+        if (row[i] !== bgPage[0] || row[i + 1] !== bgPage[1] || row[i + 2] !== bgPage[2]) return x;
+      }
+      return -1;
+    }, bgPage);
+    xs.push(x);
+    await sleep(80);
+  }
+  const elapsed = (Date.now() - t0) / 1000;
+  const task1 = await metric('TaskDuration'), wall1 = Date.now();
+  const game1 = await page.evaluate(() => window.zkState.gameTime);
+  line('game time per wall second in play', ((game1 - game0) / ((wall1 - wall0) / 1000)).toFixed(3));
+  const frames = await page.evaluate(() => window.zkFrames.slice());
+  const pageRate = passes(xs) / elapsed;
+  const ratio = pageRate / runnerRate;
+  line('game 1 passes per second: page / runner', `${pageRate.toFixed(1)} / ${runnerRate.toFixed(1)} (${((ratio - 1) * 100).toFixed(1)} %)`,
+       'target within 3 %', Math.abs(ratio - 1) <= 0.03);
+  const gaps = [];
+  for (let i = 1; i < frames.length; ++i) gaps.push(frames[i] - frames[i - 1]);
+  gaps.sort((a, b) => a - b);
+  line('picture intervals p50 / p99 / max', `${pct(gaps, 0.5).toFixed(1)} / ${pct(gaps, 0.99).toFixed(1)} / ${gaps[gaps.length - 1].toFixed(1)} ms`,
+       'target p99 < 20 ms', pct(gaps, 0.99) < 20);
+  line("main thread's busy share in play", `${((100 * (task1 - task0)) / ((wall1 - wall0) / 1000)).toFixed(1)} %`,
+       '(includes the measuring reads)');
+  await page.close();
+} finally {
+  await browser.close();
+  server.close();
+}
+
+// --- The runner in wasm (node) against the native one, on the same play-throughs.
+const plays = ['game1_scorer.txt', 'game2_scorer.txt', 'game3_scorer.txt', 'opening_tour.txt'];
+const time = (cmd, args) => {
+  let best = Infinity;
+  for (let i = 0; i < 3; ++i) {
+    const t = process.hrtime.bigint();
+    execFileSync(cmd, args, {stdio: 'ignore', timeout: 120000});
+    best = Math.min(best, Number(process.hrtime.bigint() - t) / 1e6);
+  }
+  return best;
+};
+const nodeJs = path.join(buildWeb, 'zun-korba-headless.js');
+const nodeArgs = (script, out) => ['--no-experimental-fetch', nodeJs, script, out];
+// Starting node and compiling the wasm is not the runner's speed: a script that only quits
+// measures it, and it is taken off.
+const empty = path.join(outDir, 'quit.txt');
+fs.writeFileSync(empty, 'quit\n');
+const natStart = time(headlessBin, [empty, outDir]), nodeStart = time(process.execPath, nodeArgs(empty, outDir));
+line('runner start-up: node / native', `${nodeStart.toFixed(0)} / ${natStart.toFixed(1)} ms`);
+let nat = 0, wasm = 0;
+for (const s of plays) {
+  const out = fs.mkdtempSync(path.join(outDir, 'bench-'));
+  const a = time(headlessBin, [path.join(scriptsDir, s), out]) - natStart;
+  const b = time(process.execPath, nodeArgs(path.join(scriptsDir, s), out)) - nodeStart;
+  nat += a;
+  wasm += b;
+  line(`runner ${s}: node / native, net`, `${b.toFixed(0)} / ${a.toFixed(0)} ms (${(b / a).toFixed(2)}x)`);
+}
+line('runner, the four: node / native, net', `${(wasm / nat).toFixed(2)}x`, '(lazy wasm compiling shows)');
+// Six rounds, each game twice, with the mouse moved and the button pressed every two seconds: long
+// enough that node runs compiled code, as a player's session would.
+const round = (g) => ['wait', 'key Space', 'wait', 'key Space', 'wait', 'type Bo', 'key Enter', 'type n', 'key Enter',
+  `type ${g}`, 'key Enter', 'run 1', 'key Space', 'wait', 'key Space',
+  ...Array.from({length: 30}, () => 'mouse 5\nrun 0.5\npress left\nrun 0.5\nrelease left\nmouse -5\nrun 1'),
+  'wait', 'key Space', 'wait', 'key Space', 'wait', 'key y'];
+const long = path.join(outDir, 'six_rounds.txt');
+fs.writeFileSync(long, ['time 10:00:00.00', ...[1, 2, 3, 1, 2, 3].flatMap(round), 'quit'].join('\n') + '\n');
+{
+  const out = fs.mkdtempSync(path.join(outDir, 'bench-'));
+  const a = time(headlessBin, [long, out]) - natStart;
+  const b = time(process.execPath, nodeArgs(long, out)) - nodeStart;
+  line('runner, six rounds: node / native, net', `${b.toFixed(0)} / ${a.toFixed(0)} ms (${(b / a).toFixed(2)}x)`,
+       'target within 2.5x', b / a <= 2.5);
+}
+console.log(results.join('\n'));

@@ -1,0 +1,416 @@
+// The web page in headless Chromium, played as a player would, against the headless runner:
+//   node web_test.mjs BUILD_WEB HEADLESS_BIN OUT_DIR
+// Every screen before play is held against the runner's dump of it at the centres of the logical
+// pixels (the canvas is scaled to a size that is not a whole multiple, so the sharp scaling is in
+// play); game 1's first passes against the runner's; the pointer lock, its loss, the swallowed
+// click that takes it back, Esc ending game 1; the demo's bounce tones in what reaches the
+// speakers; a whole play-through to the closing notice; touch in an emulated touch device. It
+// runs once from a local server (index.html) and once from file:// (zun-korba.html).
+import fs from 'node:fs';
+import path from 'node:path';
+import {
+  differences, dumpRgb, fail, pngRgb, grab, launch, pageSetup, recordedTones, runRunner, serve, sleep, waitIn,
+} from './lib.mjs';
+
+const [buildWeb, headlessBin, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
+if (!outDir) {
+  console.error('usage: node web_test.mjs BUILD_WEB HEADLESS_BIN OUT_DIR');
+  process.exit(2);
+}
+const started = Date.now();
+const shots = path.join(outDir, 'screenshots');
+fs.mkdirSync(shots, {recursive: true});
+let failures = 0;
+
+function check(ok, what, detail = '') {
+  console.log(`${ok ? 'ok' : 'FAIL'} - ${what}${detail ? ': ' + detail : ''}`);
+  if (!ok) ++failures;
+}
+
+// --- The runner's screens for the same keys.
+const kG1Dumps = 300;  // game 1, every 10 ms of game time for its first 3 s
+const runnerDir = path.join(outDir, 'runner');
+const script = [
+  'time 10:00:00.00',
+  'wait', 'dump title.bin', 'key Space',
+  'wait', 'dump intro.bin', 'key Space',
+  'wait', 'type Bo', 'key Enter',
+  'wait', 'dump panel.bin', 'type y', 'key Enter', 'type 1', 'key Enter',
+  'run 3', 'dump instructions.bin', 'key Space',
+  'wait', 'dump points.bin', 'key Space',
+  ...Array.from({length: kG1Dumps}, (_, i) => `run 0.01\ndump g1_${i}.bin`),
+  'key Esc', 'run 6', 'key Space',
+  'wait', 'key Space',
+  'wait', 'key n',
+  'wait', 'snap notice.png', 'key Space',
+].join('\n') + '\n';
+const log = runRunner(headlessBin, script, runnerDir);
+check(log[log.length - 1] === 'end 0', 'the runner plays the script through', log[log.length - 1]);
+const want = (name) => dumpRgb(path.join(runnerDir, name));
+const bounceTones = log.filter((l) => l.startsWith('tone ') && l.endsWith(' 400 1'));
+const g1 = Array.from({length: kG1Dumps}, (_, i) => want(`g1_${i}.bin`));
+
+// Mismatches that all fall inside one 8 x 8 text cell are the line-entry cursor, which the page
+// blinks over the picture and a dump does not hold.
+function onlyCursor(bad) {
+  if (!bad.length) return true;
+  const xs = bad.map((p) => p[0]), ys = bad.map((p) => p[1]);
+  const cx = Math.floor(Math.min(...xs) / 8), cy = Math.floor(Math.min(...ys) / 8);
+  return Math.floor(Math.max(...xs) / 8) === cx && Math.floor(Math.max(...ys) / 8) === cy;
+}
+
+async function settled(page, what) {
+  let last = -1;
+  const end = Date.now() + 10000;
+  for (;;) {
+    const s = await page.evaluate(() => window.zkState && {...window.zkState});
+    if (s && s.waiting && s.pictures > 0 && s.version === last) return s;
+    if (Date.now() > end) fail(`${what}: the page did not settle on a waiting screen (${JSON.stringify(s)})`);
+    last = s ? s.version : -1;
+    await sleep(150);
+  }
+}
+
+async function holdScreen(page, label, name, dump, opts = {}) {
+  const got = await grab(page);
+  const text = dump.w !== undefined;  // the text screen, from a snapshot
+  const bad = differences(got.rgb, text ? dump.rgb : dump, text ? {y1: dump.h, width: dump.w, ...opts} : opts);
+  const ok = opts.cursor ? onlyCursor(bad) : bad.length === 0;
+  check(ok && got.w === (text ? dump.w : 320) && got.h === (text ? dump.h : 200), `${label}: ${name} as the runner has it`,
+        ok ? '' : `${bad.length} pixels differ, first at ${JSON.stringify(bad.slice(0, 3))}`);
+  await page.screenshot({path: path.join(shots, `${label}-${name}.png`)});
+}
+
+const state = (page) => page.evaluate(() => ({...window.zkState}));
+
+async function playThrough(browser, label, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.setViewport({width: 1300, height: 995, deviceScaleFactor: 1});
+  await page.evaluateOnNewDocument(pageSetup([10, 0, 0, 0]));
+  await page.goto(url, {waitUntil: 'load', timeout: 15000});
+
+  await settled(page, 'title');
+  const c = await page.evaluate(() => {
+    const e = document.getElementById('screen');
+    return {w: e.width, h: e.height};
+  });
+  check(Math.abs(c.w * 3 - c.h * 4) <= 4 && c.w % 320 !== 0, `${label}: the canvas is 4:3 and not a whole multiple`,
+        `${c.w} x ${c.h}`);
+  await holdScreen(page, label, 'title', want('title.bin'));
+  await page.keyboard.press('Space');
+  await waitIn(page, 'the introduction', () => window.zkState.version > 0 && !window.zkState.waiting, 5000).catch(() => {});
+  await settled(page, 'introduction');
+  await holdScreen(page, label, 'introduction', want('intro.bin'));
+  await page.keyboard.press('Space');
+  await waitIn(page, 'line entry', () => window.zkState.lineEntry && window.zkState.waiting);
+  await page.keyboard.type('Bo');
+  await page.keyboard.press('Enter');
+  await sleep(300);
+  await settled(page, 'control panel');
+  await holdScreen(page, label, 'control-panel', want('panel.bin'), {cursor: true});
+
+  // Sound on, game 1: the instructions and the bouncing demo, with its tones recorded.
+  await page.keyboard.type('y');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('1');
+  await page.evaluate(() => { window.__zkAudio.length = 0; window.__zkRecord = true; });
+  await page.keyboard.press('Enter');
+  await sleep(3000);
+  await page.evaluate(() => { window.__zkRecord = false; });
+  // The balls bounce in the two outer columns; the rest is still.
+  await holdScreen(page, label, 'instructions', want('instructions.bin'), {skip: (x) => x < 34 || x >= 280});
+  const audio = await recordedTones(page);
+  const expected = bounceTones.filter((l) => Number(l.split(' ')[1]) < 3).length;
+  const tones = audio.tones.filter((t) => t.length > 0.02);
+  const good = tones.filter((t) => Math.abs(t.hz - 400) < 12 && Math.abs(t.length - 1 / 18.2065) < 0.006);
+  check((await state(page)).speaker === 'audio-worklet', `${label}: the speaker is an AudioWorklet`);
+  check(audio.seconds > 2 && tones.length >= expected - 1 && tones.length <= expected + 1 && good.length === tones.length,
+        `${label}: the demo's bounce tones reach the speakers (400 Hz, ${(1000 / 18.2065).toFixed(1)} ms)`,
+        `${audio.seconds.toFixed(2)} s recorded, runner ${expected} tones, heard ` +
+          JSON.stringify(tones.map((t) => [t.hz.toFixed(1), (t.length * 1000).toFixed(1)])));
+  if (tones.length >= 2) {
+    const gap = tones[1].at - tones[0].at;
+    check(Math.abs(gap - 0.777) < 0.03, `${label}: bounce tones come at the game's pace`, `${gap.toFixed(3)} s apart`);
+  }
+
+  await page.keyboard.press('Space');
+  await settled(page, 'points screen');
+  await holdScreen(page, label, 'points', want('points.bin'));
+
+  // Game 1: no input, so the passes are the runner's (same time of day, same random numbers).
+  await page.keyboard.press('Space');
+  await waitIn(page, 'game 1', () => window.zkState.playing, 5000);
+  let matched = 0, banded = 0;
+  const grabs = 8;
+  for (let i = 0; i < grabs; ++i) {
+    await sleep(200);
+    const got = await grab(page, [0, 184]);  // above the status line, whose time is the wall clock's
+    const exact = g1.some((d) => differences(got.rgb, d, {y1: 184}).length === 0);
+    const ball = g1.some((d) => differences(got.rgb, d, {y1: 34}).length === 0);
+    matched += exact;
+    banded += ball;
+    if (i === 3) await page.screenshot({path: path.join(shots, `${label}-game1.png`)});
+  }
+  check(banded === grabs && matched >= grabs / 2, `${label}: game 1's sprites where the runner puts them`,
+        `${matched}/${grabs} whole pictures and ${banded}/${grabs} ball rows match a pass of the runner's`);
+
+  // The pointer lock: in play the pointer is captured and motion reaches the funnel.
+  let s = await state(page);
+  check(s.locked, `${label}: the pointer is locked in play`);
+  let vx = 650;
+  await page.mouse.move(vx, 500);
+  await page.mouse.move((vx += 40), 500);
+  await sleep(150);
+  const m1 = (await state(page)).motion;
+  check(m1 !== s.motion, `${label}: motion under the lock reaches the game`, `${s.motion} -> ${m1}`);
+  // The browser ends the lock (its Esc, a lost focus): motion stops, a click takes it back and
+  // is swallowed.
+  await page.evaluate(() => document.exitPointerLock());
+  await waitIn(page, 'the lock to end', () => !window.zkState.locked, 3000);
+  await page.mouse.move((vx += 40), 500);
+  await sleep(150);
+  s = await state(page);
+  check(s.motion === m1, `${label}: motion without the lock does not reach the funnel`);
+  await page.mouse.click(vx, 500);
+  await waitIn(page, 'the lock back', () => window.zkState.locked, 3000);
+  await sleep(150);
+  const afterRecapture = await state(page);
+  check(afterRecapture.presses === s.presses, `${label}: the click that takes the lock back is swallowed`);
+  await page.mouse.click(vx, 500);
+  await sleep(200);
+  check((await state(page)).presses === afterRecapture.presses + 1, `${label}: a click under the lock reaches the game`);
+
+  // Esc: a real browser takes the first one to end the lock (emulated), the next ends game 1.
+  await page.evaluate(() => document.exitPointerLock());
+  await waitIn(page, 'the lock to end', () => !window.zkState.locked, 3000);
+  await page.keyboard.press('Escape');
+  await waitIn(page, 'game 1 to end', () => !window.zkState.playing, 5000);
+  check(true, `${label}: Esc ends game 1 and the pointer is free`);
+
+  // The end screen, the points, the question, the closing notice, the end.
+  await settled(page, 'end screen');
+  await page.screenshot({path: path.join(shots, `${label}-end.png`)});
+  await page.keyboard.press('Space');
+  await sleep(300);
+  await settled(page, 'points after');
+  await page.keyboard.press('Space');
+  await sleep(300);
+  await settled(page, 'play again');
+  await page.keyboard.type('n');
+  await sleep(300);
+  await settled(page, 'closing notice');
+  await holdScreen(page, label, 'closing-notice', pngRgb(path.join(runnerDir, 'notice.png')));
+  await page.keyboard.press('Space');
+  await waitIn(page, 'the program to end', () => window.zkState.ended, 5000);
+  s = await state(page);
+  check(s.status === 0 && errors.length === 0, `${label}: the play-through ends cleanly`,
+        `status ${s.status}, page errors ${JSON.stringify(errors)}`);
+  await page.close();
+}
+
+// A touch screen: a tap passes a screen that waits for a key, line entry brings the soft
+// keyboard's field, a drag moves the funnel, a held touch is the left button, a second finger
+// the right one.
+async function touchDevice(browser, label, url) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 800, height: 620, deviceScaleFactor: 2, hasTouch: true, isMobile: true});
+  await page.evaluateOnNewDocument(pageSetup([10, 0, 0, 0]));
+  await page.goto(url, {waitUntil: 'load', timeout: 15000});
+  const cdp = await page.createCDPSession();
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points});
+  const tap = async () => {
+    await touch('touchStart', [{x: 400, y: 300, id: 1}]);
+    await touch('touchEnd', []);
+  };
+  await settled(page, 'title');
+  await tap();
+  await settled(page, 'introduction');
+  await holdScreen(page, label, 'introduction', want('intro.bin'));
+  await tap();
+  await waitIn(page, 'line entry', () => window.zkState.lineEntry && window.zkState.waiting);
+  await tap();
+  const field = await waitIn(page, 'the soft keyboard field', () => document.activeElement && document.activeElement.id === 'soft-keys' && 'yes', 3000).catch(() => 'no');
+  check(field === 'yes', `${label}: line entry brings up the soft keyboard`);
+  await page.keyboard.type('Bo');  // into the field, as a soft keyboard types
+  await page.keyboard.press('Enter');
+  await sleep(300);
+  await settled(page, 'control panel');
+  await holdScreen(page, label, 'control-panel', want('panel.bin'), {cursor: true});
+  await page.keyboard.type('n');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  await sleep(500);
+  await tap();  // ends the demo
+  await settled(page, 'points screen');
+  await tap();
+  await waitIn(page, 'game 1', () => window.zkState.playing, 5000);
+  let s = await state(page);
+  check(!s.locked, `${label}: no pointer lock on a touch screen`);
+  await touch('touchStart', [{x: 300, y: 300, id: 1}]);
+  for (let x = 310; x <= 400; x += 10) await touch('touchMove', [{x, y: 300, id: 1}]);
+  await touch('touchEnd', []);
+  await sleep(150);
+  let t = await state(page);
+  check(t.motion - s.motion === 100 && t.presses === s.presses, `${label}: a drag moves the funnel, no button`,
+        `motion ${t.motion - s.motion}, presses ${t.presses - s.presses}`);
+  s = t;
+  await touch('touchStart', [{x: 300, y: 300, id: 1}]);
+  await sleep(400);
+  t = await state(page);
+  check(t.presses === s.presses + 1, `${label}: a touch held is the left button`);
+  await touch('touchStart', [{x: 300, y: 300, id: 1}, {x: 500, y: 300, id: 2}]);
+  await sleep(150);
+  await touch('touchEnd', [{x: 300, y: 300, id: 1}]);
+  await touch('touchEnd', []);
+  await sleep(150);
+  check((await state(page)).presses === t.presses + 1, `${label}: a second finger is the right button`);
+  await page.screenshot({path: path.join(shots, `${label}-game1.png`)});
+  await page.close();
+}
+
+// Sound as a real browser starts it (suspended, and resumed only while a gesture is handled:
+// headless Chromium plays at once whatever its autoplay flag says, so the rule is emulated), and a
+// browser with no audio at all: the game plays the same either way.
+async function soundRules(label, url) {
+  const browser = await launch();
+  try {
+    let page = await browser.newPage();
+    await page.setViewport({width: 1300, height: 995});
+    await page.evaluateOnNewDocument(() => {
+      const Real = window.AudioContext;
+      window.AudioContext = class extends Real {
+        constructor(o) {
+          super(o);
+          super.suspend();
+        }
+        resume() {
+          if (navigator.userActivation && navigator.userActivation.isActive) return super.resume();
+          return Promise.reject(new DOMException('a user gesture is needed', 'NotAllowedError'));
+        }
+      };
+    });
+    await page.goto(url, {waitUntil: 'load', timeout: 15000});
+    let s = await settled(page, 'title');
+    check(s.audio === 1, `${label}: sound waits for a gesture`, `audio state ${s.audio}`);
+    await page.keyboard.press('Space');
+    const on = await waitIn(page, 'sound to start', () => window.zkState.audio === 2, 3000).catch(() => false);
+    check(on, `${label}: the first key starts the sound`);
+    await page.close();
+
+    page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.setViewport({width: 1300, height: 995});
+    await page.evaluateOnNewDocument(() => {
+      delete window.AudioContext;
+      delete window.webkitAudioContext;
+    });
+    await page.evaluateOnNewDocument(pageSetup([10, 0, 0, 0]));
+    await page.goto(url, {waitUntil: 'load', timeout: 15000});
+    await settled(page, 'title');
+    await page.keyboard.press('Space');
+    await sleep(300);
+    s = await settled(page, 'introduction');
+    await holdScreen(page, `${label}-silent`, 'introduction', want('intro.bin'));
+    check(s.audio === 0 && errors.length === 0, `${label}: without an audio API the game plays silently`,
+          `audio state ${s.audio}, page errors ${JSON.stringify(errors)}`);
+    await page.close();
+  } finally {
+    await browser.close();
+  }
+}
+
+// The pointer lock as a real browser grants it: only while a key or click is being handled
+// (emulated; headless Chromium grants it at any time). The game asks when it starts, outside any
+// gesture, and gets it at the player's first click, which is a click in the game too.
+async function lockRules(browser, label, url) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1300, height: 995});
+  await page.evaluateOnNewDocument(() => {
+    let gesture = false;
+    for (const ev of ['keydown', 'mousedown', 'touchend'])
+      window.addEventListener(ev, () => { gesture = true; setTimeout(() => { gesture = false; }, 0); }, true);
+    const real = Element.prototype.requestPointerLock;
+    Element.prototype.requestPointerLock = function(...a) {
+      if (gesture) return real.apply(this, a);
+      document.dispatchEvent(new Event('pointerlockerror'));
+      return Promise.reject(new DOMException('a user gesture is needed', 'NotAllowedError'));
+    };
+  });
+  await page.goto(url, {waitUntil: 'load', timeout: 15000});
+  await settled(page, 'title');
+  await page.keyboard.press('Space');
+  await sleep(300);
+  await settled(page, 'introduction');
+  await page.keyboard.press('Space');
+  await waitIn(page, 'line entry', () => window.zkState.lineEntry && window.zkState.waiting);
+  await page.keyboard.type('Bo');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('n');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  await sleep(500);
+  await page.keyboard.press('Space');
+  await sleep(300);
+  await settled(page, 'points screen');
+  await page.keyboard.press('Space');
+  await waitIn(page, 'game 1', () => window.zkState.playing, 5000);
+  await sleep(300);
+  const s = await state(page);
+  check(!s.locked, `${label}: no lock without a gesture`);
+  await page.mouse.click(650, 500);
+  const locked = await waitIn(page, 'the lock', () => window.zkState.locked, 3000).catch(() => false);
+  await sleep(150);
+  check(locked && (await state(page)).presses === s.presses + 1,
+        `${label}: the first click in play takes the lock and reaches the game`);
+
+  // A hidden page's timers fire about once a second (emulated): the game goes on in steps, and
+  // afterwards the pacer keeps real time instead of racing to catch up.
+  const clock = () => page.evaluate(() => [window.zkState.gameTime, performance.now() / 1000]);
+  await page.evaluate(() => {
+    const real = window.setTimeout;
+    window.__realSetTimeout = real;
+    window.setTimeout = (f, ms, ...a) => real(f, Math.max(ms || 0, 1000), ...a);
+  });
+  const [g0, w0] = await clock();
+  await sleep(2500);
+  const [g1, w1] = await clock();
+  await page.evaluate(() => { window.setTimeout = window.__realSetTimeout; });
+  await sleep(1200);  // the last throttled timer still runs out
+  const [g1b, w1b] = await clock();
+  await sleep(1500);
+  const [g2, w2] = await clock();
+  const after = (g2 - g1b) / (w2 - w1b);
+  check(g1 > g0 && Math.abs(after - 1) < 0.05 && (await state(page)).playing,
+        `${label}: after a throttled stretch the game keeps real time`,
+        `game seconds per wall second: throttled ${((g1 - g0) / (w1 - w0)).toFixed(2)}, after ${after.toFixed(3)}`);
+  await page.close();
+}
+
+const server = await serve(buildWeb);
+const browser = await launch();
+const timer = setTimeout(() => {
+  console.error('FAIL - the browser test ran over its 150 s bound');
+  process.exit(1);
+}, 150000);
+try {
+  const base = `http://127.0.0.1:${server.address().port}`;
+  await playThrough(browser, 'server', `${base}/index.html`);
+  await playThrough(browser, 'file', 'file://' + path.join(buildWeb, 'zun-korba.html'));
+  await touchDevice(browser, 'touch', `${base}/index.html`);
+  await lockRules(browser, 'lock', `${base}/index.html`);
+  await soundRules('sound', `${base}/index.html`);
+} catch (e) {
+  check(false, 'the browser test ran to its end', e.message);
+} finally {
+  clearTimeout(timer);
+  await browser.close();
+  server.close();
+}
+console.log(`${failures ? 'FAILED' : 'passed'}: ${failures} failure(s) in ${((Date.now() - started) / 1000).toFixed(1)} s; ` +
+            `screenshots in ${shots}`);
+process.exit(failures ? 1 : 0);
