@@ -25,6 +25,9 @@ public:
 
 struct SdlHostOptions {
     int width = 960, height = 720;    // the window at start
+    bool fullscreen = false;          // at start; Alt+Enter toggles it
+    int volume = 100;                 // 0..100; Ctrl+F11 and Ctrl+F12 step it
+    bool muted = false;               // Ctrl+F8 toggles it
     std::ostream* notices = nullptr;  // one-line notices (no sound); standard error when null
 };
 
