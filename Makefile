@@ -74,7 +74,7 @@ install: game
 
 package:
 	@scripts/install-deps package
-	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZK_TESTS=OFF -DZK_BENCH=OFF
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZK_TESTS=OFF -DZK_BENCH=OFF -DZK_INSTALL_BINDIR=games
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target zun-korba zk_desktop_files
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 

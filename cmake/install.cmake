@@ -37,8 +37,10 @@ add_custom_target(zk_desktop_files ALL DEPENDS ${ZK_ICON_FILES} ${ZK_GEN}/zun-ko
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Debian puts games in /usr/games (the package build sets it); elsewhere bin/ is usual.
+set(ZK_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING "Where the game's program is installed")
 if(ZK_SDL)
-  install(TARGETS zun-korba RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS zun-korba RUNTIME DESTINATION ${ZK_INSTALL_BINDIR})
 endif()
 foreach(size ${ZK_ICON_SIZES})
   install(FILES ${ZK_ICON_DIR}/${size}x${size}/apps/zun-korba.png
@@ -55,10 +57,10 @@ set(CPACK_PACKAGE_NAME zun-korba)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${ZK_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "three metal-ball action games from the DOS era")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "three metal-ball action games from the DOS era
- Three short mouse-driven action games on a 320x200 screen of 256 colours:
- shaded metal balls, donuts and funnels, PC-speaker tones, a 60-second clock
- and high scores, shown at 4:3 with sharp pixels in a resizable window.")
+# CPack puts the summary on the first line: this is the extended description only.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Three short mouse-driven action games on a 320x200 screen of 256 colours:
+shaded metal balls, donuts and funnels, PC-speaker tones, a 60-second clock
+and high scores, shown at 4:3 with sharp pixels in a resizable window.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

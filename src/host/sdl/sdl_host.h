@@ -7,11 +7,14 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "host/host.h"
 #include "host/common/picture.h"
+#include "host/common/volume.h"
+#include "host/sdl/host_keys.h"
 
 namespace zk {
 
@@ -29,6 +32,7 @@ struct SdlHostOptions {
     int volume = 100;                 // 0..100; Ctrl+F11 and Ctrl+F12 step it
     bool muted = false;               // Ctrl+F8 toggles it
     std::ostream* notices = nullptr;  // one-line notices (no sound); standard error when null
+    std::string screenshot_folder;    // where screenshots go; the pictures folder when empty
 };
 
 // The real window, keyboard, mouse and speaker.
@@ -61,6 +65,9 @@ public:
     // Called after each picture reaches the window, with the time it did.
     void set_picture_observer(std::function<void(const Screen&, double)> f) { observer_ = std::move(f); }
     SDL_Window* window() const { return window_; }
+    const Volume& volume() const { return volume_; }
+    // Saves the picture as shown (what the screenshot keys do); the path written, if any.
+    std::optional<std::string> save_screenshot_now();
 
 private:
     struct Input {
@@ -80,6 +87,9 @@ private:
     void choose_scaling();
     SDL_Texture* texture(SDL_Texture*& tex, int& w, int& h, int want_w, int want_h, int access, SDL_ScaleMode mode);
     void draw_picture();
+    // The screenshot, mute and volume keys (host_keys.cpp).
+    void host_key_pressed(HostKey k);
+    void apply_volume();
 
     std::chrono::steady_clock::time_point origin_;
     std::ostream* notices_;
@@ -93,6 +103,9 @@ private:
     int source_w_ = 0, source_h_ = 0, scaled_w_ = 0, scaled_h_ = 0, sized_w_ = 0, sized_h_ = 0;
     SharpScaler scaler_;
     std::unique_ptr<AudioOut> audio_;
+    Volume volume_;
+    std::string screenshot_folder_;
+    int shown_w_ = 0, shown_h_ = 0;  // the 4:3 rectangle the picture was last drawn in
 
     std::deque<Input> input_;
     bool quit_ = false;
