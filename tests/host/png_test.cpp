@@ -42,9 +42,10 @@ TEST(Icon, IsARoundGreyDonutOnClearCornersWithAClearHole) {
         ASSERT_EQ(icon.width, size);
         ASSERT_EQ(icon.height, size);
         auto at = [&](double fx, double fy) {
-            return icon.argb[static_cast<std::size_t>(static_cast<int>(fy * size) * size + static_cast<int>(fx * size))];
+            return icon
+                .argb[static_cast<std::size_t>(static_cast<int>(fy * size) * size + static_cast<int>(fx * size))];
         };
-        EXPECT_EQ(at(0, 0) >> 24, 0u) << size;    // corner
+        EXPECT_EQ(at(0, 0) >> 24, 0u) << size;      // corner
         EXPECT_EQ(at(0.5, 0.5) >> 24, 0u) << size;  // hole
         // The ring is opaque the same distance out in all four directions: round as shown.
         for (auto [fx, fy] : {std::pair{0.5, 0.15}, {0.5, 0.85}, {0.15, 0.5}, {0.85, 0.5}}) {

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/headless/headless_host.h"
 #include "app/runner.h"
 #include "host/common/png.h"
+#include "host/headless/headless_host.h"
 
 namespace zk {
 namespace {

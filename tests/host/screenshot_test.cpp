@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 class TempDir {
 public:
     TempDir() {
-        path_ = fs::temp_directory_path() / ("zk_shot_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+        path_ =
+            fs::temp_directory_path() / ("zk_shot_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -44,10 +45,14 @@ TEST(PicturesFolder, XdgThenUserDirsThenPicturesThenWorkingFolder) {
     };
     const std::string h = home.string();
     const Case cases[] = {
-        {{{"HOME", h}, {"XDG_PICTURES_DIR", xdg.string()}, {"XDG_CONFIG_HOME", config.string()}}, true, true,
+        {{{"HOME", h}, {"XDG_PICTURES_DIR", xdg.string()}, {"XDG_CONFIG_HOME", config.string()}},
+         true,
+         true,
          xdg.string()},
         // a named folder that does not exist is passed over
-        {{{"HOME", h}, {"XDG_PICTURES_DIR", xdg.string()}, {"XDG_CONFIG_HOME", config.string()}}, true, false,
+        {{{"HOME", h}, {"XDG_PICTURES_DIR", xdg.string()}, {"XDG_CONFIG_HOME", config.string()}},
+         true,
+         false,
          h + "/Shots"},
         {{{"HOME", h}, {"XDG_CONFIG_HOME", config.string()}}, true, false, h + "/Shots"},
         {{{"HOME", h}, {"XDG_CONFIG_HOME", (t.path() / "none").string()}}, true, false, h + "/Pictures"},
@@ -102,7 +107,8 @@ TEST(Screenshot, IsThePictureAt43WithEachLogicalPixelAtItsCentre) {
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 320; ++x) {
                 const int cx = static_cast<int>((x + 0.5) * w / 320), cy = static_cast<int>((y + 0.5) * h / 200);
-                wrong += shot.argb[static_cast<std::size_t>(cy * w + cx)] != src.argb[static_cast<std::size_t>(y * 320 + x)];
+                wrong +=
+                    shot.argb[static_cast<std::size_t>(cy * w + cx)] != src.argb[static_cast<std::size_t>(y * 320 + x)];
             }
         EXPECT_EQ(wrong, 0) << w << "x" << h;
         fs::remove(*path);
@@ -120,7 +126,8 @@ TEST(Screenshot, NamedByTheTimeNeverOverwritingAndSaidInOneLine) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(*first, dir + "/zun-korba-20261223-090507-2.png");
     EXPECT_EQ(*second, dir + "/zun-korba-20261223-090507-3.png");
-    EXPECT_EQ(said.str(), "zun-korba: screenshot saved as " + *first + "\nzun-korba: screenshot saved as " + *second + "\n");
+    EXPECT_EQ(said.str(),
+              "zun-korba: screenshot saved as " + *first + "\nzun-korba: screenshot saved as " + *second + "\n");
     std::ifstream kept(t.path() / "zun-korba-20261223-090507.png");
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "a player's own file");
     EXPECT_EQ(screenshot_name(at(2027, 1, 2, 23, 59, 0)), "zun-korba-20270102-235900.png");

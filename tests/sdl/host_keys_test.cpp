@@ -136,7 +136,8 @@ TEST_F(HostKeysWindow, KeysActAndNeverReachTheGame) {
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 320; ++x) {
                 const int cx = x * 3 + 1, cy = static_cast<int>((y + 0.5) * 720 / 200);
-                wrong += shot.argb[static_cast<std::size_t>(cy * 960 + cx)] != picture.argb[static_cast<std::size_t>(y * 320 + x)];
+                wrong += shot.argb[static_cast<std::size_t>(cy * 960 + cx)] !=
+                         picture.argb[static_cast<std::size_t>(y * 320 + x)];
             }
         EXPECT_EQ(wrong, 0);
         EXPECT_NE(picture.argb[24 * 320 + 14], picture.argb[24 * 320 + 30]);  // the box shows

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
                      snap.argb[static_cast<std::size_t>(y) * snap.width + x];
         }
     const bool four_thirds = shot.width * 3 == shot.height * 4;
-    std::printf("%dx%d, %d of %d logical pixels differ\n", shot.width, shot.height, wrong, (x2 - x1 + 1) * (y2 - y1 + 1));
+    std::printf("%dx%d, %d of %d logical pixels differ\n", shot.width, shot.height, wrong,
+                (x2 - x1 + 1) * (y2 - y1 + 1));
     return wrong == 0 && four_thirds ? 0 : 1;
 }

@@ -22,6 +22,7 @@ constexpr int kSamples = 8;                 // per output pixel and axis
 Picture draw_icon(int size) {
     Screen s;
     s.set_screen_mode(Screen::kGraphicsMode);
+    s.set_palette_entry(0, 20);  // the game's dark red background shows between the rings
     draw_metal_donut(s, kCx, kCy, kInner);
     Picture shown;
     render_picture(s, Phases{}, shown);

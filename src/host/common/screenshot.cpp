@@ -17,7 +17,7 @@ namespace zk {
 namespace {
 
 bool is_folder(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -71,8 +71,8 @@ std::string pictures_folder(const EnvReader& env) {
 
 std::string screenshot_name(const std::tm& local) {
     char name[64];
-    std::snprintf(name, sizeof name, "zun-korba-%04d%02d%02d-%02d%02d%02d.png", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(name, sizeof name, "zun-korba-%04d%02d%02d-%02d%02d%02d.png", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return name;
 }
 

@@ -20,9 +20,7 @@ public:
     void toggle_mute() { muted_ = !muted_; }
 
     // "volume 70", "volume 70, muted": the line the window prints when it changes.
-    std::string describe() const {
-        return "volume " + std::to_string(level_) + (muted_ ? ", muted" : "");
-    }
+    std::string describe() const { return "volume " + std::to_string(level_) + (muted_ ? ", muted" : ""); }
 
 private:
     static int clamp(int v) { return v < 0 ? 0 : v > 100 ? 100 : v; }

@@ -44,8 +44,8 @@ void SdlHost::host_key_pressed(HostKey k) {
 
 std::optional<std::string> SdlHost::save_screenshot_now() {
     // The picture as shown: at the size of the 4:3 rectangle the window last showed it in.
-    const std::string folder =
-        screenshot_folder_.empty() ? pictures_folder([](const char* name) { return std::getenv(name); })
+    const std::string folder = screenshot_folder_.empty()
+                                   ? pictures_folder([](const char* name) { return std::getenv(name); })
                                    : screenshot_folder_;
     const std::time_t now = std::time(nullptr);
     std::tm local{};

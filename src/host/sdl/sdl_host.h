@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/host.h"
 #include "host/common/picture.h"
 #include "host/common/volume.h"
+#include "host/host.h"
 #include "host/sdl/host_keys.h"
 
 namespace zk {
