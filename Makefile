@@ -64,6 +64,7 @@ clean:
 # `make install PREFIX=/usr DESTDIR=/tmp/root` installs the game, its icons, desktop entry,
 # AppStream file and manual page; `make package` builds the .deb in $(PACKAGE_BUILD);
 # `make package-check` installs that package with dpkg, runs it, removes it and runs lintian.
+# The package is built with Debian's default (hardened) build flags from dpkg-buildflags.
 PREFIX ?= /usr/local
 PACKAGE_BUILD ?= build-package
 
@@ -74,7 +75,9 @@ install: game
 
 package:
 	@scripts/install-deps package
-	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZK_TESTS=OFF -DZK_BENCH=OFF -DZK_INSTALL_BINDIR=games
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZK_TESTS=OFF -DZK_BENCH=OFF -DZK_INSTALL_BINDIR=games \
+	  -DCMAKE_CXX_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target zun-korba zk_desktop_files
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
