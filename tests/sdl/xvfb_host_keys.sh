@@ -42,7 +42,9 @@ pids+=($!)
 read -r -t 10 display <&3 || { echo "xvfb_host_keys: Xvfb did not start"; exit 1; }
 export DISPLAY=":$display"
 mkdir -p "$work/home/Pictures"
-HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" SDL_AUDIODRIVER=dummy \
+# In a sanitized build, what D-Bus (under SDL) leaves allocated at exit would change the status.
+asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" SDL_AUDIODRIVER=dummy ASAN_OPTIONS="$asan_options" \
   "$bin/zun-korba" --window 640x480 2>"$work/err.log" &
 game=$!
 pids+=($game)
@@ -55,10 +57,13 @@ wait_for_shot() {  # N: until N screenshots exist
 newest() { ls -t "$work/home/Pictures"/* | head -n 1; }
 press() { xdotool key --window "$win" "$@"; sleep 0.6; }
 
-sleep 3  # the title screen is complete and waits for a key
-press ctrl+F5
-wait_for_shot 1
-echo "title: $("$bin/shot_probe" "$(newest)" "$work/title.png")"
+# The title screen is complete and waits for a key within a few seconds; on a loaded machine the
+# shot is taken again until it is.
+sleep 2
+n=0
+until n=$((n + 1)); press ctrl+F5; wait_for_shot "$n"; "$bin/shot_probe" "$(newest)" "$work/title.png"; do
+  [ "$n" -lt 10 ] || { echo "xvfb_host_keys: the shot never matched the title screen"; exit 1; }
+done
 
 press space
 press space
@@ -70,10 +75,10 @@ press space   # the instructions
 press space   # the points screen: game 2 begins
 sleep 1
 press ctrl+F5 ctrl+F8 ctrl+F11 Print
-wait_for_shot 3
+wait_for_shot $((n + 2))
 sleep 1
 press ctrl+F5
-wait_for_shot 4
+wait_for_shot $((n + 3))
 # Still game 2: the ball and its arrows, and the status line's name.
 echo "game 2 going on: $("$bin/shot_probe" "$(newest)" "$work/game2.png" 140 80 180 104)"
 "$bin/shot_probe" "$(newest)" "$work/game2.png" 30 192 100 199 >/dev/null
@@ -83,11 +88,13 @@ kill -0 "$game"
 press space   # any other key ends it
 sleep 1
 press ctrl+F5
-wait_for_shot 5
+wait_for_shot $((n + 4))
 if "$bin/shot_probe" "$(newest)" "$work/game2.png" 140 80 180 104 >/dev/null; then
   echo "xvfb_host_keys: game 2 did not end on a plain key"; exit 1
 fi
 kill -TERM "$game"  # as a closed window or a logout ends it: status 0
-wait "$game"
+status=0
+wait "$game" || status=$?
+if [ "$status" -ne 0 ]; then echo "xvfb_host_keys: exit status $status"; tail -n 20 "$work/err.log"; exit 1; fi
 echo "screenshots: $(ls "$work/home/Pictures" | tr '\n' ' ')"
 grep -c "screenshot saved as $work/home/Pictures/zun-korba-" "$work/err.log"
