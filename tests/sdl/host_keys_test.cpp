@@ -216,3 +216,32 @@ TEST(AudioGain, MuteSilencesTheStreamAndTheVolumeScalesIt) {
 
 }  // namespace
 }  // namespace zk
+
+namespace zk {
+namespace {
+
+TEST(HostOptions, SizeFullscreenVolumeAndMuteAtStart) {
+    std::ostringstream said;
+    SdlHostOptions o;
+    o.notices = &said;
+    o.width = 640, o.height = 480;
+    o.volume = 30;
+    o.muted = true;
+    {
+        SdlHost host(o);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(host.window(), &w, &h);
+        EXPECT_EQ(w, 640);
+        EXPECT_EQ(h, 480);
+        EXPECT_FALSE(host.fullscreen());
+        EXPECT_EQ(host.volume().level(), 30);
+        EXPECT_TRUE(host.volume().muted());
+        EXPECT_NE(SDL_GetWindowFlags(host.window()) & SDL_WINDOW_RESIZABLE, 0u);
+    }
+    o.fullscreen = true;
+    SdlHost host(o);
+    EXPECT_TRUE(host.fullscreen());
+}
+
+}  // namespace
+}  // namespace zk

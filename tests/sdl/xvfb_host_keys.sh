@@ -2,7 +2,7 @@
 # The real window under Xvfb, driven by xdotool as a player would: Ctrl+F5 on the title screen
 # saves a screenshot in ~/Pictures that matches the runner's snapshot at every logical pixel's
 # centre; in game 2 (which any key ends) Ctrl+F5, Ctrl+F8, Ctrl+F11 and PrintScreen leave the
-# game going; a plain key then ends it.
+# game going; a plain key then ends it. The window carries the icon.
 set -euo pipefail
 bin=${1:?usage: xvfb_host_keys.sh BUILD_DIR}
 for tool in Xvfb xdotool; do
@@ -49,6 +49,12 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" SDL_AUDIODRIVER=dummy ASA
 game=$!
 pids+=($game)
 win=$(timeout 10 xdotool search --sync --name '^ZUN KORBA$' | head -n 1)
+# The window's icon, the metal donut at 64 pixels.
+if command -v xprop >/dev/null; then
+  xprop -id "$win" _NET_WM_ICON | grep -q "Icon (64 x 64)" ||
+    { echo "xvfb_host_keys: the window has no icon"; exit 1; }
+  echo "window icon: 64x64"
+fi
 shots() { ls "$work/home/Pictures" | wc -l; }
 wait_for_shot() {  # N: until N screenshots exist
   for _ in $(seq 50); do [ "$(shots)" -ge "$1" ] && return 0; sleep 0.1; done
