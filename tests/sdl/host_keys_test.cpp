@@ -105,6 +105,7 @@ TEST_F(HostKeysWindow, KeysActAndNeverReachTheGame) {
     key_down(SDLK_F12, SDL_SCANCODE_F12, KMOD_LCTRL);
     key_down(SDLK_F5, SDL_SCANCODE_F5);  // F5 alone is the game's
     pump();
+    host.finish_screenshots();
     EXPECT_EQ(keys(), std::vector<std::string>{keys::extended(63)});
     EXPECT_EQ(host.volume().level(), 40);
     EXPECT_FALSE(host.volume().muted());
@@ -113,13 +114,14 @@ TEST_F(HostKeysWindow, KeysActAndNeverReachTheGame) {
     const auto files = shots();
     ASSERT_EQ(files.size(), 2u);
     std::istringstream lines(said.str());
-    std::vector<std::string> want = {"zun-korba: screenshot saved as " + files[0].string(),
-                                     "zun-korba: screenshot saved as " + files[1].string(),
-                                     "zun-korba: volume 50, muted",
+    // The volume is told at once, each shot when it is written.
+    std::vector<std::string> want = {"zun-korba: volume 50, muted",
                                      "zun-korba: volume 50",
                                      "zun-korba: volume 40",
                                      "zun-korba: volume 30",
-                                     "zun-korba: volume 40"};
+                                     "zun-korba: volume 40",
+                                     "zun-korba: screenshot saved as " + files[0].string(),
+                                     "zun-korba: screenshot saved as " + files[1].string()};
     std::vector<std::string> got;
     for (std::string l; std::getline(lines, l);) got.push_back(l);
     EXPECT_EQ(got, want);
@@ -151,6 +153,7 @@ TEST_F(HostKeysWindow, AShotThatCannotBeWrittenIsOneLineAndPlayGoesOn) {
     key_down(SDLK_F5, SDL_SCANCODE_F5, KMOD_LCTRL);
     text("a");
     pump();
+    host.finish_screenshots();
     EXPECT_EQ(keys(), std::vector<std::string>{"a"});
     const std::string line = said.str();
     EXPECT_EQ(line.rfind("zun-korba: cannot save a screenshot in " + folder.string() + ": ", 0), 0u) << line;

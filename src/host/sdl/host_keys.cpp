@@ -1,8 +1,10 @@
 #include "host/sdl/host_keys.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <ostream>
+#include <sstream>
 
 #include "host/common/screenshot.h"
 #include "host/sdl/audio.h"
@@ -42,15 +44,33 @@ void SdlHost::host_key_pressed(HostKey k) {
     *notices_ << "zun-korba: " << volume_.describe() << '\n';
 }
 
-std::optional<std::string> SdlHost::save_screenshot_now() {
-    // The picture as shown: at the size of the 4:3 rectangle the window last showed it in.
+void SdlHost::save_screenshot_now() {
     const std::string folder = screenshot_folder_.empty()
                                    ? pictures_folder([](const char* name) { return std::getenv(name); })
                                    : screenshot_folder_;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return save_screenshot(picture_, shown_w_, shown_h_, folder, local, *notices_);
+    // Scaling and compressing a large picture takes tens of milliseconds, which play would lose:
+    // it is done on a thread of its own, one shot after the other so that names are taken in
+    // order. The picture as shown: at the size of the 4:3 rectangle the window last drew it in.
+    std::shared_future<std::string> before =
+        screenshots_.empty() ? std::shared_future<std::string>{} : screenshots_.back();
+    screenshots_.push_back(
+        std::async(std::launch::async, [picture = picture_, w = shown_w_, h = shown_h_, folder, local, before] {
+            if (before.valid()) before.wait();
+            std::ostringstream line;
+            save_screenshot(picture, w, h, folder, local, line);
+            return line.str();
+        }).share());
+}
+
+void SdlHost::report_screenshots(bool wait) {
+    while (!screenshots_.empty() &&
+           (wait || screenshots_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+        *notices_ << screenshots_.front().get();
+        screenshots_.pop_front();
+    }
 }
 
 }  // namespace zk

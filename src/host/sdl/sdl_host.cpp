@@ -132,6 +132,7 @@ SdlHost::SdlHost(const SdlHostOptions& options)
 }
 
 SdlHost::~SdlHost() {
+    finish_screenshots();
     audio_.reset();
     SDL_SetRelativeMouseMode(SDL_FALSE);
     for (SDL_Texture* t : {sized_, scaled_, source_})
@@ -290,6 +291,7 @@ void SdlHost::playing(bool on) {
 
 void SdlHost::pump(InputSink& sink, PumpReason) {
     poll_events();
+    report_screenshots(false);
     while (!input_.empty()) {
         const Input& in = input_.front();
         switch (in.kind) {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <iosfwd>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -66,8 +66,11 @@ public:
     void set_picture_observer(std::function<void(const Screen&, double)> f) { observer_ = std::move(f); }
     SDL_Window* window() const { return window_; }
     const Volume& volume() const { return volume_; }
-    // Saves the picture as shown (what the screenshot keys do); the path written, if any.
-    std::optional<std::string> save_screenshot_now();
+    // Saves the picture as shown (what the screenshot keys do). The file is scaled, encoded and
+    // written away from the game's thread, in order; its line is told at a later pump.
+    void save_screenshot_now();
+    // Waits for the screenshots under way and tells their lines (the destructor does too).
+    void finish_screenshots() { report_screenshots(true); }
 
 private:
     struct Input {
@@ -90,6 +93,7 @@ private:
     // The screenshot, mute and volume keys (host_keys.cpp).
     void host_key_pressed(HostKey k);
     void apply_volume();
+    void report_screenshots(bool wait);
 
     std::chrono::steady_clock::time_point origin_;
     std::ostream* notices_;
@@ -106,6 +110,8 @@ private:
     Volume volume_;
     std::string screenshot_folder_;
     int shown_w_ = 0, shown_h_ = 0;  // the 4:3 rectangle the picture was last drawn in
+    // The screenshots under way, in order: each one's line to tell.
+    std::deque<std::shared_future<std::string>> screenshots_;
 
     std::deque<Input> input_;
     bool quit_ = false;
