@@ -4,21 +4,30 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test test-plain test-asan fuzz-smoke bench soak clean
+.PHONY: all deps deps-run game build run test test-plain test-asan fuzz-smoke bench soak clean
 
-all: build
+all: game
+
+# Playing needs only the run set of packages; building the tests and checks needs the test set.
+deps-run:
+	@scripts/install-deps run
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The game alone, configured without the tests when nothing else has configured the build yet.
+game: deps-run
+	@test -f $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TESTS=OFF -DZK_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target zun-korba zk_desktop_files
 
-build: deps $(BUILD)/CMakeCache.txt
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TESTS=ON -DZK_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/zun-korba
+# `make run ARGS="--window 1280x960"` passes options to the game.
+run: game
+	./$(BUILD)/zun-korba $(ARGS)
 
 test: fuzz-smoke test-plain test-asan
 
@@ -49,7 +58,32 @@ soak: build
 	./$(BUILD)/soak $(SOAK_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
+
+# --- Installing and packaging -----------------------------------------------------------------
+# `make install PREFIX=/usr DESTDIR=/tmp/root` installs the game, its icons, desktop entry,
+# AppStream file and manual page; `make package` builds the .deb in $(PACKAGE_BUILD);
+# `make package-check` installs that package with dpkg, runs it, removes it and runs lintian.
+# The package is built with Debian's default (hardened) build flags from dpkg-buildflags.
+PREFIX ?= /usr/local
+PACKAGE_BUILD ?= build-package
+
+.PHONY: install package package-check
+
+install: game
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package:
+	@scripts/install-deps package
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZK_TESTS=OFF -DZK_BENCH=OFF -DZK_INSTALL_BINDIR=games \
+	  -DCMAKE_CXX_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target zun-korba zk_desktop_files
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+
+package-check: package
+	@scripts/install-deps test
+	scripts/check-package $(PACKAGE_BUILD)
 
 # --- The web page (emscripten): make web builds build-web/, make web-run serves it on 127.0.0.1.
 WEB_BUILD ?= build-web

@@ -2,16 +2,26 @@
 #include <exception>
 #include <iostream>
 
+#include "app/options.h"
 #include "app/startup.h"
 #include "app/std_streams.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/x_errors.h"
 
-int main() {
+int main(int argc, char** argv) {
     zk::open_missing_standard_descriptors();
+    const zk::CommandLine command_line = zk::parse_command_line(argc, argv, std::cout, std::cerr);
+    if (command_line.exit_status) return *command_line.exit_status;
+    const zk::ProgramOptions& o = command_line.options;
     zk::install_x_error_handlers();
     try {
-        zk::SdlHost host;
+        zk::SdlHostOptions host_options;
+        host_options.width = o.width;
+        host_options.height = o.height;
+        host_options.fullscreen = o.fullscreen;
+        host_options.volume = o.volume;
+        host_options.muted = o.mute;
+        zk::SdlHost host(host_options);
         return zk::run_program(host, std::cerr);
     } catch (const zk::HostError& e) {  // no window could be opened
         std::cerr << "zun-korba: " << e.what() << '\n';

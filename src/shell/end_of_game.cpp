@@ -109,12 +109,12 @@ void show_closing_notice(Machine& m) {
 
     s.locate(13, 10);
     print_lines(s,
-                {"Each game lasts sixty seconds, and every catch or miss moves your",
-                 "    score by one point. The points screen ranks your result against the two",
-                 "    standing entries of Clinky and Clanky, who are always there to beat.",
-                 "    The table lives only while the program runs: nothing is written to your",
-                 "    disk, and every new round begins from the same two standing entries.",
-                 "    Practice helps, and so does a steady hand on the mouse."},
+                {"Each game lasts sixty seconds. A ball in a funnel's mouth or",
+                 "    through both donuts wins a point; a ball the donut swallows, one in a",
+                 "    funnel's wrong end or through one donut only loses one; a plain miss",
+                 "    scores nothing. The points screen ranks you against Clinky and Clanky,",
+                 "    always there to beat. It lives only while the program runs: nothing is",
+                 "    written to your disk, and every round starts from the same two entries."},
                 true);
     s.print_text("", true);
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/runner.h"
+#include "host/common/png.h"
 #include "host/headless/headless_host.h"
 
 namespace zk {
@@ -66,11 +68,21 @@ TEST(Runner, DumpSnapAndEventLog) {
     EXPECT_EQ(bytes[64000], 20);  // entry 0 is the dark red background
     EXPECT_EQ(bytes[64001], 0);
     EXPECT_EQ(bytes[64000 + 300], 0);  // entry 100 made black
-    std::ifstream png(dir / "title.png", std::ios::binary);
-    char sig[8] = {};
-    png.read(sig, 8);
-    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
-    EXPECT_GT(fs::file_size(dir / "title.png"), 64000u * 3);
+    // The snapshot is the dump through its palette, pixel for pixel, and really compressed.
+    Picture snap;
+    ASSERT_TRUE(read_png((dir / "title.png").string(), snap));
+    ASSERT_EQ(snap.width, 320);
+    ASSERT_EQ(snap.height, 200);
+    int wrong = 0;
+    for (int i = 0; i < 64000; ++i) {
+        const auto index = static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]);
+        const auto* rgb = reinterpret_cast<const std::uint8_t*>(&bytes[64000 + 3 * index]);
+        const std::uint32_t want = 0xFF000000u | std::uint32_t{expand_component(rgb[0])} << 16 |
+                                   std::uint32_t{expand_component(rgb[1])} << 8 | expand_component(rgb[2]);
+        wrong += snap.argb[static_cast<std::size_t>(i)] != want;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LT(fs::file_size(dir / "title.png"), 64000u * 3 / 4);
 }
 
 TEST(Runner, ScriptEndEndsTheRunAndRunCountsGameTime) {

@@ -126,6 +126,13 @@ TEST(ClosingNotice, LaidOutOnTheTextScreenWithoutScrolling) {
     EXPECT_EQ(text(8, 31, 40), "ULX QUARNE");
     for (int row = 20; row <= 22; ++row) EXPECT_EQ(text(row, 5, 11), "Game " + std::to_string(row - 19) + ":");
     EXPECT_EQ(s.text_row(), 24);  // the last line left the cursor where it ended
+
+    // What moves the score, said truly: a miss scores nothing.
+    std::string scoring;
+    for (int row = 13; row <= 16; ++row) scoring += text(row, 5, 76) + " ";
+    for (const char* part : {"wins a point", "loses one", "a plain miss", "scores nothing"})
+        EXPECT_NE(scoring.find(part), std::string::npos) << part;
+    EXPECT_EQ(scoring.find("catch or miss"), std::string::npos);
 }
 
 TEST(EndOfGame, EndScreenPointsScreenWithTheFinalScoreThenTheQuestion) {

@@ -1,88 +1,102 @@
 #include "host/common/png.h"
 
-#include <array>
+#include <png.h>
+
+#include <cstdio>
 #include <fstream>
 
 namespace zk {
 namespace {
 
-std::uint32_t crc32(const std::uint8_t* data, std::size_t n, std::uint32_t crc = 0xFFFFFFFFu) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+// libpng's writer, with errors turned into a return instead of a long jump out of C++ frames.
+struct Writer {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<std::uint8_t>* out = nullptr;
+
+    static void write(png_structp p, png_bytep data, png_size_t n) {
+        auto* self = static_cast<Writer*>(png_get_io_ptr(p));
+        self->out->insert(self->out->end(), data, data + n);
+    }
+    static void flush(png_structp) {}
+};
+
+// Everything that can long-jump is kept in this one function, with no C++ object of its own.
+bool encode_rows(Writer& w, const Picture& picture, bool alpha, std::vector<std::uint8_t>& row) {
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    png_set_write_fn(w.png, &w, &Writer::write, &Writer::flush);
+    // The pictures are flat colours in large runs: the best compression costs little at this size.
+    png_set_compression_level(w.png, 9);
+    png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(w.png, w.info);
+    const int channels = alpha ? 4 : 3;
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint32_t* src = &picture.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width)];
+        for (int x = 0; x < picture.width; ++x) {
+            std::uint8_t* px = &row[static_cast<std::size_t>(x) * static_cast<std::size_t>(channels)];
+            px[0] = static_cast<std::uint8_t>(src[x] >> 16);
+            px[1] = static_cast<std::uint8_t>(src[x] >> 8);
+            px[2] = static_cast<std::uint8_t>(src[x]);
+            if (alpha) px[3] = static_cast<std::uint8_t>(src[x] >> 24);
         }
-        return t;
-    }();
-    for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v >> 24));
-    out.push_back(static_cast<std::uint8_t>(v >> 16));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
-}
-
-void chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
-    put32(out, static_cast<std::uint32_t>(data.size()));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    put32(out, crc32(&out[start], out.size() - start) ^ 0xFFFFFFFFu);
+        png_write_row(w.png, row.data());
+    }
+    png_write_end(w.png, w.info);
+    return true;
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_png(const Picture& picture) {
-    const int width = picture.width, height = picture.height;
-    std::vector<std::uint8_t> raw;
-    raw.reserve(static_cast<std::size_t>(height) * (static_cast<std::size_t>(width) * 3 + 1));
-    for (std::size_t i = 0; i < picture.argb.size(); ++i) {
-        if (i % static_cast<std::size_t>(width) == 0) raw.push_back(0);  // filter: none
-        const std::uint32_t c = picture.argb[i];
-        raw.push_back(static_cast<std::uint8_t>(c >> 16));
-        raw.push_back(static_cast<std::uint8_t>(c >> 8));
-        raw.push_back(static_cast<std::uint8_t>(c));
-    }
-    std::vector<std::uint8_t> z = {0x78, 0x01};
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t v : raw) a = (a + v) % 65521, b = (b + a) % 65521;
-    for (std::size_t pos = 0; pos < raw.size() || pos == 0;) {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-        const bool last = pos + n >= raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<std::uint8_t>(n & 0xFF));
-        z.push_back(static_cast<std::uint8_t>(n >> 8));
-        z.push_back(static_cast<std::uint8_t>(~n & 0xFF));
-        z.push_back(static_cast<std::uint8_t>((~n >> 8) & 0xFF));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
-                 raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
-        pos += n;
-        if (last) break;
-    }
-    put32(z, (b << 16) | a);
-
-    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<std::uint8_t> ihdr;
-    put32(ihdr, static_cast<std::uint32_t>(width));
-    put32(ihdr, static_cast<std::uint32_t>(height));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
-    chunk(out, "IHDR", ihdr);
-    chunk(out, "IDAT", z);
-    chunk(out, "IEND", {});
+std::vector<std::uint8_t> encode_png(const Picture& picture, PngAlpha alpha) {
+    std::vector<std::uint8_t> out;
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.argb.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
+        return out;
+    const bool keep_alpha = alpha == PngAlpha::keep;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width) * (keep_alpha ? 4 : 3));
+    Writer w;
+    w.out = &out;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!w.png) return {};
+    w.info = png_create_info_struct(w.png);
+    const bool ok = w.info && encode_rows(w, picture, keep_alpha, row);
+    png_destroy_write_struct(&w.png, &w.info);
+    if (!ok) out.clear();
     return out;
 }
 
-bool write_png(const std::string& path, const Picture& picture) {
-    const std::vector<std::uint8_t> out = encode_png(picture);
+bool write_png(const std::string& path, const Picture& picture, PngAlpha alpha) {
+    const std::vector<std::uint8_t> out = encode_png(picture, alpha);
+    if (out.empty()) return false;
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
     f.close();
     return static_cast<bool>(f);
+}
+
+bool decode_png(const std::uint8_t* data, std::size_t size, Picture& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size)) return false;
+    image.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.argb = std::move(pixels);
+    return true;
+}
+
+bool read_png(const std::string& path, Picture& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return decode_png(bytes.data(), bytes.size(), out);
 }
 
 }  // namespace zk

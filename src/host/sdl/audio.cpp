@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "host/common/volume.h"
+
 namespace zk {
 namespace {
 
@@ -101,6 +103,9 @@ void AudioOut::fill(float* out, int n) {
             synth.add(sample_at(c.start), sample_at(c.end), c.hz);
     }
     synth.render(out, n);
+    const float gain = gain_.load(std::memory_order_relaxed);
+    apply_gain(out, n, applied_gain_, gain);
+    applied_gain_ = gain;
 }
 
 }  // namespace zk

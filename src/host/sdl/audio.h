@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <atomic>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -30,6 +31,8 @@ public:
     double latency() const { return latency_; }
     void tone(double start, double end, double hz);
     void silence(double at);
+    // The factor on every sample from the next buffer on (the host's volume and mute), 0..1.
+    void set_gain(float gain) { gain_.store(gain, std::memory_order_relaxed); }
 
 private:
     struct Command {
@@ -48,6 +51,8 @@ private:
     std::vector<Command> taken_;    // the callback's own
     double base_ = 0;               // host time at which sample 0 was due
     bool clock_started_ = false;
+    std::atomic<float> gain_{1.0f};
+    float applied_gain_ = 1.0f;  // the callback's own: where the last buffer's ramp ended
 };
 
 }  // namespace zk

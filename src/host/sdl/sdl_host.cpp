@@ -13,6 +13,7 @@
 #include "host/common/keys.h"
 #include "host/sdl/audio.h"
 #include "host/sdl/keymap.h"
+#include "host/sdl/window_icon.h"
 #include "screen/screen.h"
 
 namespace zk {
@@ -90,7 +91,9 @@ SDL_Rect letterbox(int out_w, int out_h) {
 
 SdlHost::SdlHost(const SdlHostOptions& options)
     : origin_(std::chrono::steady_clock::now()),
-      notices_(options.notices ? options.notices : &std::cerr) {
+      notices_(options.notices ? options.notices : &std::cerr),
+      volume_(options.volume, options.muted),
+      screenshot_folder_(options.screenshot_folder) {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the pacer sets the pace; a blocking present would fight it
     // A software renderer's pixels go to the window as they are, not through OpenGL again.
@@ -105,8 +108,9 @@ SdlHost::SdlHost(const SdlHostOptions& options)
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw DisplayUnavailable("no display: " + why_no_display("no video driver"));
     }
-    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = SDL_CreateWindow(
+        kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (window_) {
         if (no_graphics_card()) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_)
@@ -121,6 +125,7 @@ SdlHost::SdlHost(const SdlHostOptions& options)
         throw DisplayUnavailable(why);
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
+    set_window_icon(window_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
@@ -129,9 +134,11 @@ SdlHost::SdlHost(const SdlHostOptions& options)
     audio_ = std::make_unique<AudioOut>(*notices_, [origin] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin).count();
     });
+    apply_volume();
 }
 
 SdlHost::~SdlHost() {
+    finish_screenshots();
     audio_.reset();
     SDL_SetRelativeMouseMode(SDL_FALSE);
     for (SDL_Texture* t : {sized_, scaled_, source_})
@@ -181,6 +188,10 @@ void SdlHost::handle(const SDL_Event& e) {
         case SDL_QUIT: quit_ = true; break;
         case SDL_KEYDOWN: {
             const SDL_Keysym& k = e.key.keysym;
+            if (const HostKey hk = host_key(k); hk != HostKey::none) {
+                if (!e.key.repeat || repeats(hk)) host_key_pressed(hk);
+                break;
+            }
             if (is_fullscreen_toggle(k)) {
                 if (!e.key.repeat) {
                     const bool full = fullscreen();
@@ -286,6 +297,7 @@ void SdlHost::playing(bool on) {
 
 void SdlHost::pump(InputSink& sink, PumpReason) {
     poll_events();
+    report_screenshots(false);
     while (!input_.empty()) {
         const Input& in = input_.front();
         switch (in.kind) {
@@ -369,6 +381,7 @@ void SdlHost::draw_picture() {
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
     const SDL_Rect dst = letterbox(std::max(out_w, 1), std::max(out_h, 1));
+    shown_w_ = dst.w, shown_h_ = dst.h;
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     if (gpu_scaling_ || (dst.x > 0 && dst.y > 0)) {  // bars on every side: a picture at its largest

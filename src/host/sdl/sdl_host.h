@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <iosfwd>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "host/host.h"
 #include "host/common/picture.h"
+#include "host/common/volume.h"
+#include "host/host.h"
+#include "host/sdl/host_keys.h"
 
 namespace zk {
 
@@ -25,7 +28,11 @@ public:
 
 struct SdlHostOptions {
     int width = 960, height = 720;    // the window at start
+    bool fullscreen = false;          // at start; Alt+Enter toggles it
+    int volume = 100;                 // 0..100; Ctrl+F11 and Ctrl+F12 step it
+    bool muted = false;               // Ctrl+F8 toggles it
     std::ostream* notices = nullptr;  // one-line notices (no sound); standard error when null
+    std::string screenshot_folder;    // where screenshots go; the pictures folder when empty
 };
 
 // The real window, keyboard, mouse and speaker.
@@ -58,6 +65,12 @@ public:
     // Called after each picture reaches the window, with the time it did.
     void set_picture_observer(std::function<void(const Screen&, double)> f) { observer_ = std::move(f); }
     SDL_Window* window() const { return window_; }
+    const Volume& volume() const { return volume_; }
+    // Saves the picture as shown (what the screenshot keys do). The file is scaled, encoded and
+    // written away from the game's thread, in order; its line is told at a later pump.
+    void save_screenshot_now();
+    // Waits for the screenshots under way and tells their lines (the destructor does too).
+    void finish_screenshots() { report_screenshots(true); }
 
 private:
     struct Input {
@@ -77,6 +90,10 @@ private:
     void choose_scaling();
     SDL_Texture* texture(SDL_Texture*& tex, int& w, int& h, int want_w, int want_h, int access, SDL_ScaleMode mode);
     void draw_picture();
+    // The screenshot, mute and volume keys (host_keys.cpp).
+    void host_key_pressed(HostKey k);
+    void apply_volume();
+    void report_screenshots(bool wait);
 
     std::chrono::steady_clock::time_point origin_;
     std::ostream* notices_;
@@ -90,6 +107,11 @@ private:
     int source_w_ = 0, source_h_ = 0, scaled_w_ = 0, scaled_h_ = 0, sized_w_ = 0, sized_h_ = 0;
     SharpScaler scaler_;
     std::unique_ptr<AudioOut> audio_;
+    Volume volume_;
+    std::string screenshot_folder_;
+    int shown_w_ = 0, shown_h_ = 0;  // the 4:3 rectangle the picture was last drawn in
+    // The screenshots under way, in order: each one's line to tell.
+    std::deque<std::shared_future<std::string>> screenshots_;
 
     std::deque<Input> input_;
     bool quit_ = false;

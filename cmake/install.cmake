@@ -1,0 +1,77 @@
+# The icon made from the game's art, the desktop files, the install rules and the Debian package.
+include(GNUInstallDirs)
+
+set(ZK_HOMEPAGE "https://zun-korba.example.org" CACHE STRING "The project's home page, for the AppStream file")
+set(ZK_PICTURES_URL "${ZK_HOMEPAGE}/docs/images" CACHE STRING "Where the README's pictures are published")
+set(ZK_APP_ID "org.zunkorba.ZunKorba" CACHE STRING "The AppStream component id (reverse domain name)")
+set(ZK_CONTACT "ZUN KORBA maintainers <maintainers@users.noreply.c-seed-0d192892.example>"
+    CACHE STRING "The package's maintainer")
+
+# zk-art draws the icons (and scales the README's pictures) from the game's own drawing code.
+add_executable(zk-art tools/zk_art.cpp)
+target_link_libraries(zk-art PRIVATE zk_host_common)
+
+set(ZK_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(ZK_ICON_DIR ${CMAKE_BINARY_DIR}/icons/hicolor)
+set(ZK_ICON_FILES)
+foreach(size ${ZK_ICON_SIZES})
+  list(APPEND ZK_ICON_FILES ${ZK_ICON_DIR}/${size}x${size}/apps/zun-korba.png)
+endforeach()
+add_custom_command(OUTPUT ${ZK_ICON_FILES}
+  COMMAND zk-art icons ${ZK_ICON_DIR}
+  DEPENDS zk-art
+  COMMENT "Drawing the icons from the metal donut")
+
+# The manual page and the Debian changelog, compressed as Debian wants them (no time stamp, so
+# the package is reproducible).
+set(ZK_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
+set(ZK_GEN ${CMAKE_BINARY_DIR}/packaging)
+configure_file(${ZK_PACKAGING}/zun-korba.6.in ${ZK_GEN}/zun-korba.6 @ONLY)
+configure_file(${ZK_PACKAGING}/zun-korba.metainfo.xml.in ${ZK_GEN}/${ZK_APP_ID}.metainfo.xml @ONLY)
+configure_file(${ZK_PACKAGING}/changelog ${ZK_GEN}/changelog @ONLY)
+configure_file(${ZK_PACKAGING}/copyright ${ZK_GEN}/copyright @ONLY)
+add_custom_command(OUTPUT ${ZK_GEN}/zun-korba.6.gz ${ZK_GEN}/changelog.gz
+  COMMAND gzip -9nkf ${ZK_GEN}/zun-korba.6 ${ZK_GEN}/changelog
+  DEPENDS ${ZK_GEN}/zun-korba.6 ${ZK_GEN}/changelog)
+add_custom_target(zk_desktop_files ALL DEPENDS ${ZK_ICON_FILES} ${ZK_GEN}/zun-korba.6.gz ${ZK_GEN}/changelog.gz)
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Debian puts games in /usr/games (the package build sets it); elsewhere bin/ is usual.
+set(ZK_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING "Where the game's program is installed")
+if(ZK_SDL)
+  install(TARGETS zun-korba RUNTIME DESTINATION ${ZK_INSTALL_BINDIR})
+endif()
+foreach(size ${ZK_ICON_SIZES})
+  install(FILES ${ZK_ICON_DIR}/${size}x${size}/apps/zun-korba.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES ${ZK_PACKAGING}/zun-korba.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${ZK_GEN}/${ZK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${ZK_GEN}/zun-korba.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${ZK_GEN}/copyright ${ZK_GEN}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zun-korba)
+
+# `make package`: a .deb whose dependencies dpkg-shlibdeps finds from the binary.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zun-korba)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${ZK_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "three metal-ball action games from the DOS era")
+# CPack puts the summary on the first line: this is the extended description only.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Three short mouse-driven action games on a 320x200 screen of 256 colours:
+shaded metal balls, donuts and funnels, PC-speaker tones, a 60-second clock
+and high scores, shown at 4:3 with sharp pixels in a resizable window.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZK_HOMEPAGE}")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
+
+if(ZK_TESTS AND ZK_SDL)
+  add_test(NAME Install.TreeDesktopEntryMetainfoAndVersion
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/install/check_install.sh ${CMAKE_BINARY_DIR})
+endif()

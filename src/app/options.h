@@ -1,0 +1,30 @@
+#pragma once
+#include <iosfwd>
+#include <optional>
+
+namespace zk {
+
+// What the command line of `zun-korba` sets: the host's picture and sound only, nothing of the game.
+struct ProgramOptions {
+    static constexpr int kDefaultWidth = 960, kDefaultHeight = 720;
+    static constexpr int kMinWidth = 320, kMinHeight = 240, kMaxSide = 16384;
+
+    bool fullscreen = false;
+    int width = kDefaultWidth, height = kDefaultHeight;  // the window at start
+    int volume = 100;                                    // 0..100
+    bool mute = false;
+};
+
+struct CommandLine {
+    ProgramOptions options;
+    // Set when the program is to end at once: 0 after --help or --version (printed on `out`),
+    // 2 after a bad option or value (one line naming it and a hint on `err`).
+    std::optional<int> exit_status;
+};
+
+CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// "zun-korba 1.0.0"
+const char* program_version();
+
+}  // namespace zk

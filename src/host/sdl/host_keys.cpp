@@ -1,0 +1,76 @@
+#include "host/sdl/host_keys.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <ostream>
+#include <sstream>
+
+#include "host/common/screenshot.h"
+#include "host/sdl/audio.h"
+#include "host/sdl/sdl_host.h"
+
+namespace zk {
+
+HostKey host_key(const SDL_Keysym& key) {
+    if (key.sym == SDLK_PRINTSCREEN || key.scancode == SDL_SCANCODE_PRINTSCREEN) return HostKey::screenshot;
+    const bool ctrl = (key.mod & KMOD_CTRL) != 0;
+    const bool other = (key.mod & (KMOD_ALT | KMOD_GUI)) != 0;
+    if (!ctrl || other) return HostKey::none;
+    switch (key.sym) {
+        case SDLK_F5: return HostKey::screenshot;
+        case SDLK_F8: return HostKey::mute;
+        case SDLK_F11: return HostKey::volume_down;
+        case SDLK_F12: return HostKey::volume_up;
+        default: return HostKey::none;
+    }
+}
+
+// --- the window's side of the keys
+
+void SdlHost::apply_volume() {
+    if (audio_) audio_->set_gain(volume_.gain());
+}
+
+void SdlHost::host_key_pressed(HostKey k) {
+    switch (k) {
+        case HostKey::none: return;
+        case HostKey::screenshot: save_screenshot_now(); return;
+        case HostKey::mute: volume_.toggle_mute(); break;
+        case HostKey::volume_down: volume_.quieter(); break;
+        case HostKey::volume_up: volume_.louder(); break;
+    }
+    apply_volume();
+    *notices_ << "zun-korba: " << volume_.describe() << '\n';
+}
+
+void SdlHost::save_screenshot_now() {
+    const std::string folder = screenshot_folder_.empty()
+                                   ? pictures_folder([](const char* name) { return std::getenv(name); })
+                                   : screenshot_folder_;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    // Scaling and compressing a large picture takes tens of milliseconds, which play would lose:
+    // it is done on a thread of its own, one shot after the other so that names are taken in
+    // order. The picture as shown: at the size of the 4:3 rectangle the window last drew it in.
+    std::shared_future<std::string> before =
+        screenshots_.empty() ? std::shared_future<std::string>{} : screenshots_.back();
+    screenshots_.push_back(
+        std::async(std::launch::async, [picture = picture_, w = shown_w_, h = shown_h_, folder, local, before] {
+            if (before.valid()) before.wait();
+            std::ostringstream line;
+            save_screenshot(picture, w, h, folder, local, line);
+            return line.str();
+        }).share());
+}
+
+void SdlHost::report_screenshots(bool wait) {
+    while (!screenshots_.empty() &&
+           (wait || screenshots_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+        *notices_ << screenshots_.front().get();
+        screenshots_.pop_front();
+    }
+}
+
+}  // namespace zk

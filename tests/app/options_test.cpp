@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace zk {
+namespace {
+
+struct Parsed {
+    CommandLine line;
+    std::string out, err;
+};
+
+Parsed parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "zun-korba");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    Parsed p{parse_command_line(static_cast<int>(argv.size()), argv.data(), out, err), {}, {}};
+    p.out = out.str();
+    p.err = err.str();
+    return p;
+}
+
+TEST(Options, EachOptionSetsOnlyItsOwnField) {
+    struct Case {
+        std::vector<std::string> args;
+        ProgramOptions want;
+    };
+    auto with = [](auto set) {
+        ProgramOptions o;
+        set(o);
+        return o;
+    };
+    const Case cases[] = {
+        {{}, ProgramOptions{}},
+        {{"--fullscreen"}, with([](auto& o) { o.fullscreen = true; })},
+        {{"--window", "640x480"}, with([](auto& o) { o.width = 640, o.height = 480; })},
+        {{"--window=1920X1080"}, with([](auto& o) { o.width = 1920, o.height = 1080; })},
+        {{"--window", "320x240"}, with([](auto& o) { o.width = 320, o.height = 240; })},
+        {{"--volume", "0"}, with([](auto& o) { o.volume = 0; })},
+        {{"--volume=100"}, with([](auto& o) { o.volume = 100; })},
+        {{"--volume", "35"}, with([](auto& o) { o.volume = 35; })},
+        {{"--mute"}, with([](auto& o) { o.mute = true; })},
+        {{"--mute", "--fullscreen", "--volume", "20", "--window", "800x600"}, with([](auto& o) {
+             o.mute = o.fullscreen = true;
+             o.volume = 20, o.width = 800, o.height = 600;
+         })},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = parse(c.args);
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_FALSE(p.line.exit_status.has_value());
+        EXPECT_EQ(p.err, "");
+        const ProgramOptions& o = p.line.options;
+        EXPECT_EQ(o.fullscreen, c.want.fullscreen);
+        EXPECT_EQ(o.width, c.want.width);
+        EXPECT_EQ(o.height, c.want.height);
+        EXPECT_EQ(o.volume, c.want.volume);
+        EXPECT_EQ(o.mute, c.want.mute);
+    }
+}
+
+TEST(Options, BadFormsEndWithStatusTwoOneLineNamingItAndTheHint) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;  // what the first line must name
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"-x"}, "-x"},
+        {{"stray"}, "stray"},
+        {{"--volume", "101"}, "101"},
+        {{"--volume", "-1"}, "--volume"},
+        {{"--volume", "loud"}, "loud"},
+        {{"--volume"}, "--volume"},
+        {{"--window", "640"}, "640"},
+        {{"--window", "319x240"}, "319x240"},
+        {{"--window", "640x239"}, "640x239"},
+        {{"--window", "99999x480"}, "99999x480"},
+        {{"--window", "x480"}, "x480"},
+        {{"--window", "64ax480"}, "64ax480"},
+        {{"--window", "+640x480"}, "+640x480"},
+        {{"--fullscreen=maybe"}, "maybe"},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = parse(c.args);
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        ASSERT_TRUE(p.line.exit_status.has_value());
+        EXPECT_EQ(*p.line.exit_status, 2);
+        EXPECT_EQ(p.out, "");
+        const auto nl = p.err.find('\n');
+        ASSERT_NE(nl, std::string::npos);
+        const std::string first = p.err.substr(0, nl);
+        EXPECT_EQ(first.rfind("zun-korba: ", 0), 0u) << first;
+        EXPECT_NE(first.find(c.named), std::string::npos) << first;
+        EXPECT_EQ(p.err.substr(nl + 1), "Try 'zun-korba --help' for more information.\n");
+    }
+}
+
+TEST(Options, HelpAndVersionPrintOnStandardOutputAndEndWithZero) {
+    for (const char* flag : {"-h", "--help"}) {
+        const Parsed p = parse({flag});
+        ASSERT_TRUE(p.line.exit_status.has_value());
+        EXPECT_EQ(*p.line.exit_status, 0);
+        EXPECT_EQ(p.err, "");
+        for (const char* part : {"Usage:", "--fullscreen", "--window", "--volume", "--mute", "--version", "Ctrl+F5",
+                                 "PrintScreen", "Ctrl+F8", "Ctrl+F11", "Ctrl+F12", "Alt+Enter", "Exit status"})
+            EXPECT_NE(p.out.find(part), std::string::npos) << part;
+    }
+    const Parsed v = parse({"--version"});
+    ASSERT_TRUE(v.line.exit_status.has_value());
+    EXPECT_EQ(*v.line.exit_status, 0);
+    EXPECT_EQ(v.out, std::string(program_version()) + "\n");
+    EXPECT_EQ(v.out.rfind("zun-korba ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace zk
