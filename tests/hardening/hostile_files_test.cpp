@@ -144,13 +144,13 @@ TEST(HostileFiles, SnapsAndDumpsStayInsideOutdir) {
          }},
         {"file over a size limit (RLIMIT_FSIZE)",
          {},
-         "wait\ndump small.bin\nsnap big.png\n",
+         "wait\nsnap small.png\ndump big.bin\n",
          2,
-         "line 3: snap: cannot write 'big.png': File too large",
-         "small.bin",
+         "line 3: dump: cannot write 'big.bin': File too large",
+         "small.png",
          "",
-         [](Tree& t, const ProcessResult&) { EXPECT_EQ(std::to_string(fs::file_size(t.out / "small.bin")), kDumpOf); },
-         ProcessSetup{.file_size_limit = 100000}},
+         [](Tree& t, const ProcessResult&) { EXPECT_GT(fs::file_size(t.out / "small.png"), 0u); },
+         ProcessSetup{.file_size_limit = 30000}},  // a compressed snapshot fits, a 64768-byte dump does not
         {"a real folder, and a name with .. inside one component", [](Tree& t) { fs::create_directory(t.out / "sub"); },
          "wait\nsnap sub/a..b.png\ndump sub/x.bin\n", 0, "", "sub sub/a..b.png sub/x.bin", ""},
         {"an old file is replaced whole", [](Tree& t) { Tree::write(t.out / "old.bin", std::string(100000, 'x')); },
@@ -180,18 +180,18 @@ TEST(HostileFiles, SnapsAndDumpsStayInsideOutdir) {
     run_cases(cases);
 }
 
-// A disk that fills up: a tmpfs of 128 KB where this test may mount one (as root), which takes
-// the 62 KB dump and not the 188 KB snapshot.
+// A disk that fills up: a tmpfs of 100 KB where this test may mount one (as root), which takes
+// one 63 KB dump and not a second.
 TEST(HostileFiles, FullDiskLeavesNoPartialFile) {
     Tree t("full disk");
-    if (::mount("tmpfs", t.out.c_str(), "tmpfs", 0, "size=128k") != 0)
+    if (::mount("tmpfs", t.out.c_str(), "tmpfs", 0, "size=100k") != 0)
         GTEST_SKIP() << "cannot mount a tmpfs here; the file-size limit case stands in for it";
-    Tree::write(t.base / "script.txt", "wait\ndump a.bin\nsnap b.png\n");
+    Tree::write(t.base / "script.txt", "wait\ndump a.bin\ndump b.bin\n");
     const ProcessResult r = run_runner({(t.base / "script.txt").string(), t.out.string()});
     const std::string inside = listing(t.out);
     ::umount(t.out.c_str());
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("line 3: snap: cannot write 'b.png': No space left on device"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 3: dump: cannot write 'b.bin': No space left on device"), std::string::npos) << r.err;
     EXPECT_EQ(log_tail(r.out), "end 2\n");
     EXPECT_EQ(inside, "a.bin");
 }
