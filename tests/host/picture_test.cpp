@@ -123,7 +123,7 @@ TEST(Picture, KeyIgnoresPhasesTheScreenDoesNotShow) {
 // it reports the picture is as it was (a host uploads only those). Where a step changes a known
 // box, the report is that box and no more.
 TEST(PictureRenderer, EveryUpdateIsTheFullRender) {
-    Screen s;
+    Screen screen;
     SpriteImage block = SpriteImage::for_size(8, 8);
     struct Step {
         const char* what;
@@ -224,9 +224,9 @@ TEST(PictureRenderer, EveryUpdateIsTheFullRender) {
     PictureRenderer r;
     Picture full, before;
     for (const Step& step : steps) {
-        step.act(s);
-        r.update(s, step.phases);
-        const bool blinks = render_picture(s, step.phases, full);
+        step.act(screen);
+        r.update(screen, step.phases);
+        const bool blinks = render_picture(screen, step.phases, full);
         const Picture& p = r.picture();
         ASSERT_EQ(p.width, full.width) << step.what;
         ASSERT_EQ(p.height, full.height) << step.what;
