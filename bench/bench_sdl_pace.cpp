@@ -1,6 +1,7 @@
 // The pace of the real window against the headless host: game 1 on a set-up play field, fed the
 // same keys and a mouse moved the same number of times, for a stretch of game time on each.
-// Prints passes per second of both, their ratio, the real run's CPU share, the largest gap between
+// Prints passes per second of both, their ratio, the real run's CPU share (with the way its
+// pictures reach the window: in play a software renderer is scaled here), the largest gap between
 // presents, the time to the first picture, the delay from a mouse motion to the funnel's move on a
 // shown frame, and the peak memory.
 //
@@ -17,9 +18,11 @@
 #include <mutex>
 #include <numeric>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
 #include "games/games.h"
 #include "games/play_field.h"
 #include "host/sdl/sdl_host.h"
@@ -184,8 +187,10 @@ int main(int argc, char** argv) {
     RunFigures real;
     double first_picture = -1;
     std::vector<double> delays;
+    std::string video_path;
     {
         SdlHost sdl(options);
+        video_path = sdl.video_path();
         std::mutex mu;
         double moved_at = -1;  // host time of the motion not yet seen on screen
         int edge_before = -1;
@@ -267,8 +272,9 @@ int main(int argc, char** argv) {
     std::printf("  real:      %ld passes in %.2f s wall = %.1f passes/s (game time %.2f s, %llu frames)\n", real.passes,
                 real.wall_seconds, real_rate, real.game_seconds, static_cast<unsigned long long>(real.frames));
     std::printf("  ratio real / headless:           %.4f (target 0.97 .. 1.03)\n", real_rate / head_rate);
-    std::printf("  CPU of one core, real run:       %.1f %% (target < 10 %%)\n",
+    std::printf("  CPU of one core, real run:       %.1f %% (target < 5 %% on the processor's path)\n",
                 100.0 * real.cpu_seconds / real.wall_seconds);
+    std::printf("  pictures to the window by:       %s\n", video_path.c_str());
     std::printf("  largest gap between presents:    %.1f ms\n", real.largest_gap * 1000);
     std::printf("  launch to first picture:         %.1f ms (target < 200 ms)\n", first_picture * 1000);
     std::printf(

@@ -124,7 +124,7 @@ void Screen::set_screen_mode(int mode) {
         illegal_call();
     }
     show_cursor = false;
-    ++version_;
+    changed_whole();
     if (on_mode_change) on_mode_change(mode_);
 }
 
@@ -133,7 +133,7 @@ void Screen::set_palette_entry(int index, std::int32_t colour) {
     const int r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
     if (r > 63 || g > 63 || b > 63) illegal_call();
     palette_[index] = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)};
-    ++version_;
+    changed_whole();
 }
 
 void Screen::clear_screen() {
@@ -142,10 +142,10 @@ void Screen::clear_screen() {
         draw_colour = default_colour;
         pen_x = 160, pen_y = 100;
         turtle_scale = 0, turtle_flags = 0;
-        changed(Op::fill, kWidth * kHeight);
+        changed(Op::fill, kWidth * kHeight, 0, kYMax);
     } else {
         blank_text_screen();
-        changed(Op::fill, kTextRows * text_width_ * 8 * 16 / 8);
+        changed(Op::fill, kTextRows * text_width_ * 8 * 16 / 8, 1, kTextRows);
     }
     home_cursor();
 }
@@ -199,7 +199,7 @@ void Screen::raw_line(int x1, int y1, int x2, int y2, std::uint8_t c) {
         }
         count = ady + 1;
     }
-    changed(Op::line, count);
+    changed(Op::line, count, std::min(sy, ey), std::max(sy, ey));
 }
 
 void Screen::draw_line(int x1, int y1, int x2, int y2, int colour) {
@@ -232,7 +232,7 @@ void Screen::fill_box(int x1, int y1, int x2, int y2, int colour) {
     top = std::max(top, kYMin), bottom = std::min(bottom, kYMax);
     for (int y = top; y <= bottom; ++y)
         std::memset(&pixels_[y * kWidth + left], c, static_cast<std::size_t>(right - left) + 1);
-    changed(Op::fill, static_cast<std::int64_t>(right - left + 1) * (bottom - top + 1));
+    changed(Op::fill, static_cast<std::int64_t>(right - left + 1) * (bottom - top + 1), top, bottom);
 }
 
 void Screen::draw_circle(int cx, int cy, float radius, int colour) {
@@ -246,6 +246,7 @@ void Screen::draw_circle(int cx, int cy, float radius, int colour) {
     auto s = [](long long v) { return (213 * v + 128) / 256; };
     long long x = 0, y = r, d = 1 - static_cast<long long>(r);
     std::int64_t plotted = 0;
+    long long top = kYMax + 1, bottom = kYMin - 1;
     for (;;) {
         const long long sy = s(y), sx = s(x);
         const long long pts[8][2] = {{cx + x, cy + sy}, {cx - x, cy + sy}, {cx + x, cy - sy}, {cx - x, cy - sy},
@@ -254,6 +255,7 @@ void Screen::draw_circle(int cx, int cy, float radius, int colour) {
             if (p[0] >= kXMin && p[0] <= kXMax && p[1] >= kYMin && p[1] <= kYMax) {
                 pixels_[p[1] * kWidth + p[0]] = c;
                 ++plotted;
+                top = std::min(top, p[1]), bottom = std::max(bottom, p[1]);
             }
         }
         if (x >= y) break;
@@ -264,7 +266,7 @@ void Screen::draw_circle(int cx, int cy, float radius, int colour) {
         d += 2 * x + 3;
         ++x;
     }
-    changed(Op::line, plotted);
+    changed(Op::line, plotted, static_cast<int>(top), static_cast<int>(bottom));
 }
 
 void Screen::capture_sprite(int x1, int y1, int x2, int y2, SpriteImage& image) {
@@ -317,7 +319,7 @@ void Screen::put_sprite(int x, int y, const SpriteImage& image, int mode) {
         src += w;
     }
     pen_x = x, pen_y = y;
-    changed(Op::sprite, static_cast<std::int64_t>(w) * h);
+    changed(Op::sprite, static_cast<std::int64_t>(w) * h, y, y + h - 1);
 }
 
 void Screen::put_sprite(float x, float y, const SpriteImage& image, int mode) {
@@ -368,7 +370,7 @@ void Screen::set_text_width(int columns) {
     text_width_ = columns;
     blank_text_screen();
     home_cursor();
-    ++version_;
+    changed_whole();
 }
 
 void Screen::scroll_window() {
@@ -376,14 +378,14 @@ void Screen::scroll_window() {
     if (mode_ == kGraphicsMode) {
         std::memmove(&pixels_[0], &pixels_[8 * kWidth], static_cast<std::size_t>(184) * kWidth);
         std::memset(&pixels_[184 * kWidth], 0, static_cast<std::size_t>(8) * kWidth);
-        changed(Op::fill, 192 * kWidth);
+        changed(Op::fill, 192 * kWidth, 0, 191);
     } else {
         const std::size_t row_bytes = kMaxTextCols * 2;
         std::memmove(&cells_[0], &cells_[row_bytes], row_bytes * 23);
         const std::uint8_t attr =
             static_cast<std::uint8_t>(text_background_ * 16 + (text_colour_ & 15) + (text_colour_ >= 16 ? 128 : 0));
         for (std::size_t i = row_bytes * 23; i < row_bytes * 24; i += 2) cells_[i] = ' ', cells_[i + 1] = attr;
-        changed(Op::fill, 24 * text_width_);
+        changed(Op::fill, 24 * text_width_, 1, 24);
     }
 }
 
@@ -411,7 +413,10 @@ void Screen::put_cell(std::uint8_t ch) {
         cells_[i + 1] =
             static_cast<std::uint8_t>(text_background_ * 16 + (text_colour_ & 15) + (text_colour_ >= 16 ? 128 : 0));
     }
-    changed(Op::character, 1);
+    if (mode_ == kGraphicsMode)
+        changed(Op::character, 1, (text_row_ - 1) * 8, text_row_ * 8 - 1);
+    else
+        changed(Op::character, 1, text_row_, text_row_);
 }
 
 void Screen::put_char(std::uint8_t ch) {

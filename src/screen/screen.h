@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -66,7 +67,10 @@ public:
     int screen_mode() const { return mode_; }
     bool graphics() const { return mode_ == kGraphicsMode; }
     std::uint8_t pixel(int x, int y) const { return pixels_[y * kWidth + x]; }
-    void set_pixel_unmetered(int x, int y, std::uint8_t c) { pixels_[y * kWidth + x] = c; }
+    void set_pixel_unmetered(int x, int y, std::uint8_t c) {
+        pixels_[y * kWidth + x] = c;
+        row_version_[y] = ++version_;
+    }
     const std::uint8_t* pixels() const { return pixels_.data(); }
     const Palette& palette() const { return palette_; }
 
@@ -86,6 +90,16 @@ public:
     std::uint8_t text_attr(int row, int col) const { return cells_[((row - 1) * kMaxTextCols + (col - 1)) * 2 + 1]; }
     // Counts every change of what the screen shows (hosts may skip presenting an unchanged one).
     std::uint64_t version() const { return version_; }
+    // What changed since a mark (a version() taken when a picture was made), so that a picture
+    // can be brought up to date row by row: everything (a mode, palette or text width change), or
+    // the rows drawn on since. Rows are pixel rows 0..199 in graphics mode, cell rows 1..25 in
+    // text mode. A mark from another screen (see identity()) tells nothing about this one.
+    bool changed_whole_since(std::uint64_t mark) const { return whole_version_ > mark || version_ < mark; }
+    bool row_changed_since(int row, std::uint64_t mark) const {
+        return row_version_[static_cast<std::size_t>(graphics() ? row : row - 1)] > mark;
+    }
+    // Unique to this screen object among all in the process; a copy takes a new one.
+    std::uint64_t identity() const { return identity_.value; }
     // How often the text window has scrolled (line entry uses it to find its echo again).
     std::uint64_t scrolls() const { return scrolls_; }
 
@@ -103,6 +117,17 @@ private:
         ++version_;
         meter_->charge(op, count);
     }
+    // The same for a change that drew on rows first..last (pixel rows in graphics mode, cell
+    // rows in text mode).
+    void changed(Op op, std::int64_t count, int first, int last) {
+        stamp_rows(first, last);
+        changed(op, count);
+    }
+    void stamp_rows(int first, int last) {
+        const int base = graphics() ? 0 : 1;
+        for (int r = first; r <= last; ++r) row_version_[static_cast<std::size_t>(r - base)] = version_ + 1;
+    }
+    void changed_whole() { whole_version_ = ++version_; }
     void plot_clipped(int x, int y, std::uint8_t c) {
         if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) pixels_[y * kWidth + x] = c;
     }
@@ -125,6 +150,22 @@ private:
     int text_colour_ = 15, text_background_ = 0;
     std::uint64_t version_ = 0;
     std::uint64_t scrolls_ = 0;
+    // The version at which each row last changed, and at which everything last did.
+    std::array<std::uint64_t, kHeight> row_version_{};
+    std::uint64_t whole_version_ = 0;
+    struct Identity {
+        static std::uint64_t next() {
+            static std::atomic<std::uint64_t> counter{0};
+            return ++counter;
+        }
+        std::uint64_t value = next();
+        Identity() = default;
+        Identity(const Identity&) : value(next()) {}
+        Identity& operator=(const Identity&) {
+            value = next();
+            return *this;
+        }
+    } identity_;
 };
 
 constexpr std::uint8_t kTurtleBlank = 1;   // B pending

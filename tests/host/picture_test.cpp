@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "host/common/picture.h"
 #include "screen/fonts.h"
 
 namespace zk {
+
+// Boxes in failure messages.
+void PrintTo(const Box& b, std::ostream* os) {
+    *os << "[" << b.x0 << ", " << b.x1 << ") x [" << b.y0 << ", " << b.y1 << ")";
+}
+
 namespace {
 
 std::uint32_t at(const Picture& p, int x, int y) { return p.argb[static_cast<std::size_t>(y) * p.width + x]; }
@@ -107,6 +118,149 @@ TEST(Picture, KeyIgnoresPhasesTheScreenDoesNotShow) {
     EXPECT_NE(picture_key(s, {}, false), before);
 }
 
+// The incremental renderer through a play of drawing, palette changes, mode switches, blinking
+// and the cursor: after every step its picture is exactly the full render, and outside the boxes
+// it reports the picture is as it was (a host uploads only those). Where a step changes a known
+// box, the report is that box and no more.
+TEST(PictureRenderer, EveryUpdateIsTheFullRender) {
+    Screen screen;
+    SpriteImage block = SpriteImage::for_size(8, 8);
+    struct Step {
+        const char* what;
+        std::function<void(Screen&)> act;
+        Phases phases{true, true};
+        std::optional<std::vector<Box>> changed = std::nullopt;  // when known exactly
+    };
+    const std::vector<Step> steps = {
+        {"first picture", [](Screen& s) { s.set_screen_mode(Screen::kGraphicsMode); }},
+        {"nothing", [](Screen&) {}, {}, std::vector<Box>{}},
+        {"fill", [](Screen& s) { s.fill_box(10, 20, 50, 30, 4); }, {}, std::vector<Box>{{10, 20, 51, 31}}},
+        {"the same fill again", [](Screen& s) { s.fill_box(10, 20, 50, 30, 4); }, {}, std::vector<Box>{}},
+        {"line", [](Screen& s) { s.draw_line(0, 199, 319, 100, 9); }},
+        {"line half off the screen", [](Screen& s) { s.draw_line(-50, -40, 200, 60, 12); }},
+        {"line wholly off it", [](Screen& s) { s.draw_line(-50, -40, -10, -5, 12); }, {}, std::vector<Box>{}},
+        {"box", [](Screen& s) { s.draw_box(100, 150, 140, 190, 14); }},
+        {"circle over the edge", [](Screen& s) { s.draw_circle(310, 5, 30.0f, 2); }},
+        {"capture", [&](Screen& s) { s.capture_sprite(10, 20, 17, 27, block); }, {}, std::vector<Box>{}},
+        {"sprite",
+         [&](Screen& s) { s.put_sprite(200, 50, block, put_copy); },
+         {},
+         std::vector<Box>{{200, 50, 208, 58}}},
+        {"sprite flashed twice",
+         [&](Screen& s) {
+             s.put_sprite(60, 60, block, put_xor);
+             s.put_sprite(60, 60, block, put_xor);
+         },
+         {},
+         std::vector<Box>{}},
+        {"sprite by exclusive or", [&](Screen& s) { s.put_sprite(204, 54, block, put_xor); }},
+        {"sprite by and, or, preset",
+         [&](Screen& s) {
+             s.put_sprite(0, 0, block, put_and);
+             s.put_sprite(300, 190, block, put_or);
+             s.put_sprite(150, 100, block, put_preset);
+         }},
+        {"unmetered pixel",
+         [](Screen& s) { s.set_pixel_unmetered(319, 199, 77); },
+         {},
+         std::vector<Box>{{319, 199, 320, 200}}},
+        {"palette", [](Screen& s) { s.set_palette_entry(4, 63 + 256 * 30); }},
+        {"text",
+         [](Screen& s) {
+             s.set_text_colour(13);
+             s.locate(12, 5);
+             s.print_text("MOVE", false);
+         }},
+        {"cursor", [](Screen& s) { s.show_cursor = true; }},
+        {"cursor dark", [](Screen&) {}, {true, false}},
+        {"cursor lit", [](Screen&) {}, {true, true}},
+        {"cursor moved", [](Screen& s) { s.locate(25, 40); }},
+        {"cursor colour", [](Screen& s) { s.set_text_colour(200); }},
+        {"cursor gone", [](Screen& s) { s.show_cursor = false; }},
+        // Every row the scroll moves or blanks then looks different after it.
+        {"ground", [](Screen& s) { s.fill_box(0, 150, 319, 199, 5); }},
+        {"scroll",
+         [](Screen& s) {
+             s.locate(24, 1);
+             s.new_line();
+         }},
+        {"clear", [](Screen& s) { s.clear_screen(); }},
+        {"text mode",
+         [](Screen& s) {
+             s.set_screen_mode(Screen::kTextMode);
+             s.set_text_colour(14, 1);
+             s.locate(3, 3);
+             s.print_text("STILL", false);
+             s.set_text_colour(12 + 16, 0);
+             s.locate(7, 10);
+             s.print_text("BLINK", false);
+         }},
+        {"blink dark", [](Screen&) {}, {false, true}},
+        {"blink lit, cursor on a blinking cell",
+         [](Screen& s) {
+             s.locate(7, 11);
+             s.show_cursor = true;
+         },
+         {true, true}},
+        {"blink dark under the cursor", [](Screen&) {}, {false, true}},
+        {"cursor dark in text", [](Screen&) {}, {false, false}},
+        {"text scrolls",
+         [](Screen& s) {
+             s.show_cursor = false;
+             s.set_text_colour(7, 0);
+             s.locate(24, 1);
+             s.print_text("LAST", true);
+         }},
+        {"80 columns",
+         [](Screen& s) {
+             s.set_text_width(80);
+             s.set_text_colour(15 + 16, 4);
+             s.locate(25, 78);
+             s.print_text("END", false);
+         }},
+        {"wrap pending at the last column", [](Screen& s) { s.show_cursor = true; }, {false, true}},
+        {"back to graphics", [](Screen& s) { s.set_screen_mode(Screen::kGraphicsMode); }},
+    };
+    PictureRenderer r;
+    Picture full, before;
+    for (const Step& step : steps) {
+        step.act(screen);
+        r.update(screen, step.phases);
+        const bool blinks = render_picture(screen, step.phases, full);
+        const Picture& p = r.picture();
+        ASSERT_EQ(p.width, full.width) << step.what;
+        ASSERT_EQ(p.height, full.height) << step.what;
+        ASSERT_TRUE(p.argb == full.argb) << step.what;
+        EXPECT_EQ(r.has_blinking(), blinks) << step.what;
+        if (step.changed) { EXPECT_EQ(r.changed(), *step.changed) << step.what; }
+        if (before.width == p.width && before.height == p.height) {
+            // Outside the boxes nothing changed; the boxes lie over distinct rows, in order.
+            std::vector<char> inside(p.argb.size(), 0);
+            int last_row = 0;
+            for (const Box& b : r.changed()) {
+                EXPECT_GE(b.y0, last_row) << step.what;
+                last_row = b.y1;
+                for (int y = b.y0; y < b.y1; ++y)
+                    for (int x = b.x0; x < b.x1; ++x) inside[static_cast<std::size_t>(y) * p.width + x] = 1;
+            }
+            for (std::size_t i = 0; i < p.argb.size(); ++i)
+                if (!inside[i] && p.argb[i] != before.argb[i]) {
+                    ADD_FAILURE() << step.what << ": pixel " << i % p.width << ", " << i / p.width
+                                  << " changed outside the boxes";
+                    break;
+                }
+        }
+        before = p;
+    }
+
+    // Another screen (a new machine) is drawn whole, even at the same version count.
+    Screen other;
+    other.set_screen_mode(Screen::kGraphicsMode);
+    other.fill_box(0, 0, 5, 5, 3);
+    r.update(other, {});
+    render_picture(other, {}, full);
+    EXPECT_TRUE(r.picture().argb == full.argb);
+}
 }  // namespace
 }  // namespace zk
 
@@ -155,6 +309,38 @@ TEST(SharpScaler, KeepsPixelsSharpAtAnySize) {
             }
             EXPECT_LE(blended, sn - 1) << where;
             if (n % sn == 0) { EXPECT_EQ(blended, 0) << where << ": whole multiples are pure nearest"; }
+        }
+    }
+}
+
+// A target that keeps its pixels, brought up to date box by box, ends as the full scale of the
+// new picture: at whole and fractional sizes, across and down, a change at the edges included.
+TEST(SharpScaler, RedrawsOnlyWhatChangedToTheFullScale) {
+    const struct { int w, h; } sizes[] = {{320, 200}, {960, 720}, {1000, 750}, {333, 250}, {250, 190}};
+    const std::vector<std::vector<Box>> changes = {
+        {{100, 40, 140, 80}}, {{0, 0, 1, 1}}, {{319, 0, 320, 200}, {0, 199, 320, 200}}, {}, {{5, 10, 6, 190}}};
+    Picture a;
+    a.width = 320, a.height = 200;
+    a.argb.resize(static_cast<std::size_t>(a.width) * a.height);
+    for (std::size_t i = 0; i < a.argb.size(); ++i)
+        a.argb[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    for (const auto& size : sizes) {
+        for (const auto& change : changes) {
+            Picture b = a;
+            for (const Box& c : change)
+                for (int y = c.y0; y < c.y1; ++y)
+                    for (int x = c.x0; x < c.x1; ++x) b.argb[static_cast<std::size_t>(y) * b.width + x] ^= 0x00FFFFFFu;
+            const int pitch = size.w + 5;
+            std::vector<std::uint32_t> kept(static_cast<std::size_t>(pitch) * size.h, 0), want = kept;
+            SharpScaler scaler, fresh;
+            scaler.scale(a, size.w, size.h, kept.data(), pitch);
+            std::vector<Box> boxes;
+            scaler.prepare(b, size.w, size.h, &change, boxes);
+            if (change.empty()) { EXPECT_TRUE(boxes.empty()); }
+            for (const Box& t : boxes)
+                scaler.draw(t, kept.data() + static_cast<std::size_t>(t.y0) * pitch + t.x0, pitch);
+            fresh.scale(b, size.w, size.h, want.data(), pitch);
+            EXPECT_TRUE(kept == want) << size.w << "x" << size.h << " after " << change.size() << " boxes";
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "games/games.h"
 #include "games/play_field.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/window.h"
 #include "machine/machine.h"
 #include "sdl_events.h"
 #include "shell/program.h"
@@ -530,7 +531,7 @@ void expect_letterboxed(SDL_Window* window, const std::string& what) {
 
 TEST(WindowDuringPlay, FocusLostReleasesThePointerAndPlayGoesOn) {
     WindowPlay g;
-    SDL_Window* w = g.host.window();
+    SDL_Window* w = g.host.window().sdl();
     int funnel = -1, passes = -1;
     g.at(0.2, [&] { window_event(w, SDL_WINDOWEVENT_FOCUS_LOST); });
     g.at(0.3, [&] {
@@ -566,7 +567,7 @@ TEST(WindowDuringPlay, ResizingAndFullScreenKeepThePictureAt4To3) {
         int w, h;
     } sizes[] = {{1200, 720}, {640, 900}, {1024, 768}, {333, 251}, {100, 50} /* below the smallest */, {961, 719}};
     WindowPlay g;
-    SDL_Window* w = g.host.window();
+    SDL_Window* w = g.host.window().sdl();
     std::string check;  // what the next picture drawn is checked for
     int checked = 0;
     g.host.set_picture_observer([&](const Screen&, double) {
@@ -627,7 +628,7 @@ TEST(WindowDuringPlay, RestoredTheWindowIsDrawnAgainWithWhatChangedWhileMinimise
     m.screen.set_screen_mode(Screen::kGraphicsMode);
     m.screen.set_palette_entry(0, 20);  // the background, dark red
     settle(m);
-    SDL_Window* w = host.window();
+    SDL_Window* w = host.window().sdl();
     const double t0 = m.pacer.now();
     bool pushed = false;
     std::uint32_t before = 0, while_minimised = 0, restored = 0;
@@ -665,7 +666,7 @@ TEST(WindowDuringPlay, RestoredTheWindowIsDrawnAgainWithWhatChangedWhileMinimise
 // pushed instead, which hides the window from its renderer as a real minimise does.
 TEST(WindowDuringPlay, MinimisedTheClockRunsOnAndPlayNeitherFreezesNorRaces) {
     WindowPlay g;
-    SDL_Window* w = g.host.window();
+    SDL_Window* w = g.host.window().sdl();
     bool pushed = false;
     std::uint64_t pictures_at_restore = 0;
     std::size_t frames_at_minimise = 0;

@@ -12,6 +12,7 @@
 #include "host/sdl/audio.h"
 #include "host/sdl/host_keys.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/window.h"
 #include "input/keyboard.h"
 #include "machine/machine.h"
 #include "sdl_events.h"
@@ -233,13 +234,13 @@ TEST(HostOptions, SizeFullscreenVolumeAndMuteAtStart) {
     {
         SdlHost host(o);
         int w = 0, h = 0;
-        SDL_GetWindowSize(host.window(), &w, &h);
+        SDL_GetWindowSize(host.window().sdl(), &w, &h);
         EXPECT_EQ(w, 640);
         EXPECT_EQ(h, 480);
         EXPECT_FALSE(host.fullscreen());
         EXPECT_EQ(host.volume().level(), 30);
         EXPECT_TRUE(host.volume().muted());
-        EXPECT_NE(SDL_GetWindowFlags(host.window()) & SDL_WINDOW_RESIZABLE, 0u);
+        EXPECT_NE(SDL_GetWindowFlags(host.window().sdl()) & SDL_WINDOW_RESIZABLE, 0u);
     }
     o.fullscreen = true;
     SdlHost host(o);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/window.h"
 #include "input/keyboard.h"
 #include "machine/machine.h"
 #include "sdl_events.h"
@@ -174,7 +175,7 @@ TEST(SdlWindow, LetterboxesThePictureAt4To3) {
     m.screen.set_palette_entry(0, 65536 * 21 + 63);  // red 63, blue 21
     m.screen.set_pixel_unmetered(0, 0, 15);
     host.present(m.screen);
-    SDL_Renderer* r = SDL_GetRenderer(host.window());
+    SDL_Renderer* r = SDL_GetRenderer(host.window().sdl());
     ASSERT_NE(r, nullptr);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r, &w, &h);
@@ -188,6 +189,51 @@ TEST(SdlWindow, LetterboxesThePictureAt4To3) {
     EXPECT_EQ(at(1080, 360), 0x000000u);
     EXPECT_EQ(at(121, 1), 0xFFFFFFu);  // pixel (0, 0) is 3 x 3.6 window pixels: sharp
     EXPECT_EQ(at(126, 1), 0xFF0055u);
+}
+
+// What the window shows, read back from its renderer.
+std::vector<std::uint32_t> window_pixels(SdlHost& host) {
+    SDL_Renderer* r = SDL_GetRenderer(host.window().sdl());
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r, &w, &h);
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+    EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4), 0) << SDL_GetError();
+    return px;
+}
+
+// A window brought up to date picture by picture, with only what changed scaled and uploaded,
+// shows what a new window shows of the last screen: at a size that blends the seams.
+TEST(SdlWindow, APictureBroughtUpToDateShowsTheWholeScreen) {
+    std::ostringstream notices;
+    SdlHostOptions o;
+    o.width = 1000, o.height = 750;
+    o.notices = &notices;
+    Screen s;
+    s.set_screen_mode(Screen::kGraphicsMode);
+    SpriteImage block = SpriteImage::for_size(9, 7);
+    std::vector<std::uint32_t> kept;
+    {
+        SdlHost host(o);
+        host.present(s);
+        s.fill_box(40, 30, 47, 33, 12);
+        host.present(s);
+        s.draw_line(0, 199, 319, 0, 14);
+        s.capture_sprite(38, 28, 46, 34, block);
+        host.present(s);
+        s.put_sprite(200, 100, block, put_xor);
+        s.fill_box(40, 30, 47, 33, 0);
+        host.present(s);
+        s.set_palette_entry(14, 63);
+        s.put_sprite(311, 193, block, put_copy);
+        host.present(s);
+        ASSERT_EQ(host.pictures_drawn(), 5u);
+        kept = window_pixels(host);
+    }
+    SdlHost fresh(o);
+    fresh.present(s);
+    const std::vector<std::uint32_t> whole = window_pixels(fresh);
+    ASSERT_EQ(kept.size(), whole.size());
+    EXPECT_TRUE(kept == whole);
 }
 
 }  // namespace

@@ -22,57 +22,76 @@ constexpr int kCursorTop = 13, kCursorBottom = 14;
 // The cursor's cell: a pending wrap still shows the cursor at the last column.
 int cursor_col(const Screen& s) { return std::clamp(s.text_col(), 1, s.text_width()); }
 
-void render_graphics(const Screen& s, Phases phases, Picture& out) {
-    out.width = Screen::kWidth, out.height = Screen::kHeight;
+int text_cols(const Screen& s) { return std::clamp(s.text_width(), 1, Screen::kMaxTextCols); }
+
+void size_for(const Screen& s, Picture& out) {
+    out.width = s.graphics() ? Screen::kWidth : kTextWidthPixels;
+    out.height = s.graphics() ? Screen::kHeight : kTextHeightPixels;
     out.argb.resize(static_cast<std::size_t>(out.width) * out.height);
-    std::uint32_t lut[256];
-    const Palette& pal = s.palette();
-    for (int i = 0; i < 256; ++i)
-        lut[i] = rgb(expand_component(pal[i].r), expand_component(pal[i].g), expand_component(pal[i].b));
-    const std::uint8_t* px = s.pixels();
-    for (std::size_t i = 0; i < out.argb.size(); ++i) out.argb[i] = lut[px[i]];
-    if (s.show_cursor && phases.cursor_on) {
-        // An underline over the bottom row of the 8 x 8 cell, in the colour being typed.
-        const int y = 8 * s.text_row() - 1;
-        const int x0 = 8 * (cursor_col(s) - 1);
-        const std::uint32_t c = lut[s.text_colour() & 255];
-        for (int x = x0; x < x0 + 8; ++x) out.argb[static_cast<std::size_t>(y) * out.width + x] = c;
-    }
 }
 
-bool render_text(const Screen& s, Phases phases, Picture& out) {
-    out.width = kTextWidthPixels, out.height = kTextHeightPixels;
-    out.argb.resize(static_cast<std::size_t>(out.width) * out.height);
-    const int cols = std::clamp(s.text_width(), 1, Screen::kMaxTextCols);
+void palette_lut(const Palette& pal, std::uint32_t* lut) {
+    for (int i = 0; i < 256; ++i)
+        lut[i] = rgb(expand_component(pal[i].r), expand_component(pal[i].g), expand_component(pal[i].b));
+}
+
+// Graphics pixels [x0, x1) of row y through the palette.
+void graphics_row(const Screen& s, const std::uint32_t* lut, int y, int x0, int x1, Picture& out) {
+    const std::size_t row = static_cast<std::size_t>(y) * Screen::kWidth;
+    const std::uint8_t* px = s.pixels() + row;
+    std::uint32_t* argb = out.argb.data() + row;
+    for (int x = x0; x < x1; ++x) argb[x] = lut[px[x]];
+}
+
+// One row of text cells (1-based). Returns whether any of its cells blinks.
+bool text_row(const Screen& s, Phases phases, int row, Picture& out) {
+    const int cols = text_cols(s);
     const int cell_w = kTextWidthPixels / cols;  // 40 columns show each glyph column twice
     bool any_blinking = false;
-    for (int row = 1; row <= Screen::kTextRows; ++row) {
-        for (int col = 1; col <= cols; ++col) {
-            const std::uint8_t ch = s.text_char(row, col), attr = s.text_attr(row, col);
-            const std::uint32_t fg = kTextModeColours[attr & 15];
-            const std::uint32_t bg = kTextModeColours[(attr >> 4) & 7];
-            const bool blinking = (attr & 0x80) != 0;
-            any_blinking = any_blinking || blinking;
-            const bool visible = !blinking || phases.blink_on;
-            std::uint32_t* cell = out.argb.data() + static_cast<std::size_t>(row - 1) * kCellHeight * out.width +
-                                  static_cast<std::size_t>(col - 1) * cell_w;
-            for (int y = 0; y < kCellHeight; ++y) {
-                const std::uint8_t bits = visible ? kFont8x16[ch][y] : 0;
-                std::uint32_t* line = cell + static_cast<std::size_t>(y) * out.width;
-                for (int x = 0; x < cell_w; ++x) line[x] = (bits & (0x80 >> (x * 8 / cell_w))) ? fg : bg;
-            }
-        }
-    }
-    if (s.show_cursor && phases.cursor_on) {
-        const int row = s.text_row(), col = std::min(cursor_col(s), cols);
-        const std::uint32_t fg = kTextModeColours[s.text_attr(row, col) & 15];
-        for (int y = kCursorTop; y <= kCursorBottom; ++y) {
-            std::uint32_t* line = out.argb.data() + static_cast<std::size_t>((row - 1) * kCellHeight + y) * out.width +
-                                  static_cast<std::size_t>(col - 1) * cell_w;
-            std::fill(line, line + cell_w, fg);
+    for (int col = 1; col <= cols; ++col) {
+        const std::uint8_t ch = s.text_char(row, col), attr = s.text_attr(row, col);
+        const std::uint32_t fg = kTextModeColours[attr & 15];
+        const std::uint32_t bg = kTextModeColours[(attr >> 4) & 7];
+        const bool blinking = (attr & 0x80) != 0;
+        any_blinking = any_blinking || blinking;
+        const bool visible = !blinking || phases.blink_on;
+        std::uint32_t* cell = out.argb.data() + static_cast<std::size_t>(row - 1) * kCellHeight * out.width +
+                              static_cast<std::size_t>(col - 1) * cell_w;
+        for (int y = 0; y < kCellHeight; ++y) {
+            const std::uint8_t bits = visible ? kFont8x16[ch][y] : 0;
+            std::uint32_t* line = cell + static_cast<std::size_t>(y) * out.width;
+            for (int x = 0; x < cell_w; ++x) line[x] = (bits & (0x80 >> (x * 8 / cell_w))) ? fg : bg;
         }
     }
     return any_blinking;
+}
+
+// Graphics mode: an underline over the bottom row of the 8 x 8 cell, in the colour being typed.
+// Text mode: scan lines 13 and 14 of the cell, in the cell's colour.
+PictureRenderer::Cursor cursor_at(const Screen& s, Phases phases, const std::uint32_t* lut) {
+    PictureRenderer::Cursor c;
+    if (!s.show_cursor || !phases.cursor_on) return c;
+    c.shown = true;
+    const int row = s.text_row();
+    if (s.graphics()) {
+        c.screen_row = c.y0 = c.y1 = 8 * row - 1;
+        c.x0 = 8 * (cursor_col(s) - 1), c.x1 = c.x0 + 8;
+        c.colour = lut[s.text_colour() & 255];
+    } else {
+        const int col = std::min(cursor_col(s), text_cols(s)), cell_w = kTextWidthPixels / text_cols(s);
+        c.screen_row = row;
+        c.y0 = (row - 1) * kCellHeight + kCursorTop, c.y1 = (row - 1) * kCellHeight + kCursorBottom;
+        c.x0 = (col - 1) * cell_w, c.x1 = c.x0 + cell_w;
+        c.colour = kTextModeColours[s.text_attr(row, col) & 15];
+    }
+    return c;
+}
+
+void draw_cursor(const PictureRenderer::Cursor& c, Picture& out) {
+    for (int y = c.y0; y <= c.y1; ++y) {
+        std::uint32_t* line = out.argb.data() + static_cast<std::size_t>(y) * out.width;
+        std::fill(line + c.x0, line + c.x1, c.colour);
+    }
 }
 
 }  // namespace
@@ -85,6 +104,7 @@ const std::uint32_t kTextModeColours[16] = {
 
 PictureKey picture_key(const Screen& s, Phases phases, bool has_blinking) {
     PictureKey k;
+    k.screen = s.identity();
     k.mode = s.screen_mode();
     k.version = s.version();
     k.show_cursor = s.show_cursor;
@@ -151,23 +171,33 @@ void SharpScaler::filter_row(const std::uint32_t* row, std::uint32_t* out) const
     }
 }
 
-const std::uint32_t* SharpScaler::filtered(const Picture& src, int row) {
-    std::uint32_t* line = cache_.data() + static_cast<std::size_t>(row) * dw_;
-    if (!cached_[static_cast<std::size_t>(row)]) {
-        filter_row(src.argb.data() + static_cast<std::size_t>(row) * sw_, line);
-        cached_[static_cast<std::size_t>(row)] = 1;
+void SharpScaler::filter_part(const std::uint32_t* row, std::uint32_t* out, int x0, int x1) const {
+    for (int x = x0; x < x1; ++x) {
+        const Tap& c = cols_[static_cast<std::size_t>(x)];
+        out[x] = c.w == 0 ? row[c.a] : c.w == 256 ? row[c.b] : blend(row[c.a], row[c.b], c.w);
     }
-    return line;
 }
 
-void SharpScaler::scale(const Picture& src, int dw, int dh, std::uint32_t* out, int pitch) {
+std::pair<int, int> SharpScaler::reach(const std::vector<Tap>& taps, int from, int to) {
+    auto reads = [&](const Tap& t) {
+        return (t.w != 256 && t.a >= from && t.a < to) || (t.w != 0 && t.b >= from && t.b < to);
+    };
+    // From the first that reads it to the last: taps read ever further on.
+    int first = 0, last = static_cast<int>(taps.size());
+    while (first < last && !reads(taps[static_cast<std::size_t>(first)])) ++first;
+    while (last > first && !reads(taps[static_cast<std::size_t>(last - 1)])) --last;
+    return {first, last};
+}
+
+void SharpScaler::prepare(const Picture& src, int dw, int dh, const std::vector<Box>* changed,
+                          std::vector<Box>& boxes) {
+    boxes.clear();
     if (src.width <= 0 || src.height <= 0 || dw <= 0 || dh <= 0) return;
     if (src.width != sw_ || src.height != sh_ || dw != dw_ || dh != dh_) {
         sw_ = src.width, sh_ = src.height, dw_ = dw, dh_ = dh;
-        std::vector<Tap> cols;
-        map_axis(sw_, dw_, cols);
+        map_axis(sw_, dw_, cols_);
         runs_.clear();
-        for (const Tap& c : cols) {
+        for (const Tap& c : cols_) {
             const bool blended = c.w != 0 && c.w != 256;
             const int a = c.w == 256 ? c.b : c.a;
             if (!blended && !runs_.empty() && runs_.back().w == 0 && runs_.back().a == a)
@@ -177,27 +207,139 @@ void SharpScaler::scale(const Picture& src, int dw, int dh, std::uint32_t* out, 
         }
         map_axis(sh_, dh_, rows_);
         cache_.resize(static_cast<std::size_t>(sh_) * dw_);
-        cached_.resize(static_cast<std::size_t>(sh_));
+        changed = nullptr;
     }
-    std::fill(cached_.begin(), cached_.end(), 0);
-    for (int y = 0; y < dh; ++y) {
-        const Tap& r = rows_[static_cast<std::size_t>(y)];
-        std::uint32_t* line = out + static_cast<std::size_t>(y) * pitch;
-        if (r.w == 0 || r.w == 256) {
-            const std::uint32_t* from = filtered(src, r.w == 0 ? r.a : r.b);
-            std::copy(from, from + dw, line);
-            continue;
-        }
-        blend_rows(filtered(src, r.a), filtered(src, r.b), r.w, line, dw);
+    if (!changed) {
+        for (int y = 0; y < sh_; ++y)
+            filter_row(src.argb.data() + static_cast<std::size_t>(y) * sw_,
+                       cache_.data() + static_cast<std::size_t>(y) * dw_);
+        boxes.push_back({0, 0, dw_, dh_});
+        return;
+    }
+    for (const Box& c : *changed) {
+        const int x0 = std::max(c.x0, 0), x1 = std::min(c.x1, sw_), y0 = std::max(c.y0, 0), y1 = std::min(c.y1, sh_);
+        if (x0 >= x1 || y0 >= y1) continue;
+        const auto [dx0, dx1] = reach(cols_, x0, x1);
+        const auto [dy0, dy1] = reach(rows_, y0, y1);
+        for (int y = y0; y < y1; ++y)
+            filter_part(src.argb.data() + static_cast<std::size_t>(y) * sw_,
+                        cache_.data() + static_cast<std::size_t>(y) * dw_, dx0, dx1);
+        if (dx0 < dx1 && dy0 < dy1) boxes.push_back({dx0, dy0, dx1, dy1});
     }
 }
 
-bool render_picture(const Screen& s, Phases phases, Picture& out) {
-    if (s.graphics()) {
-        render_graphics(s, phases, out);
-        return false;
+void SharpScaler::draw(const Box& box, std::uint32_t* out, int pitch) const {
+    const int x0 = std::max(box.x0, 0), x1 = std::min(box.x1, dw_), n = x1 - x0;
+    if (n <= 0) return;
+    for (int y = std::max(box.y0, 0); y < std::min(box.y1, dh_); ++y) {
+        const Tap& r = rows_[static_cast<std::size_t>(y)];
+        std::uint32_t* line = out + static_cast<std::size_t>(y - box.y0) * pitch + (x0 - box.x0);
+        auto cached = [&](int row) { return cache_.data() + static_cast<std::size_t>(row) * dw_ + x0; };
+        if (r.w == 0 || r.w == 256) {
+            const std::uint32_t* from = cached(r.w == 0 ? r.a : r.b);
+            std::copy(from, from + n, line);
+        } else {
+            blend_rows(cached(r.a), cached(r.b), r.w, line, n);
+        }
     }
-    return render_text(s, phases, out);
+}
+
+void SharpScaler::scale(const Picture& src, int dw, int dh, std::uint32_t* out, int pitch) {
+    std::vector<Box> boxes;
+    prepare(src, dw, dh, nullptr, boxes);
+    for (const Box& b : boxes) draw(b, out + static_cast<std::size_t>(b.y0) * pitch + b.x0, pitch);
+}
+
+bool render_picture(const Screen& s, Phases phases, Picture& out) {
+    size_for(s, out);
+    std::uint32_t lut[256];
+    palette_lut(s.palette(), lut);
+    bool any_blinking = false;
+    if (s.graphics())
+        for (int y = 0; y < Screen::kHeight; ++y) graphics_row(s, lut, y, 0, Screen::kWidth, out);
+    else
+        for (int row = 1; row <= Screen::kTextRows; ++row) any_blinking = text_row(s, phases, row, out) || any_blinking;
+    const PictureRenderer::Cursor c = cursor_at(s, phases, lut);
+    if (c.shown) draw_cursor(c, out);
+    return any_blinking;
+}
+
+void PictureRenderer::update(const Screen& s, Phases phases) {
+    const bool graphics = s.graphics();
+    const int rows = graphics ? Screen::kHeight : Screen::kTextRows;
+    const int first = graphics ? 0 : 1;  // graphics rows count from 0, text rows from 1
+    const int width = graphics ? Screen::kWidth : kTextWidthPixels;
+    const bool whole = !valid_ || s.identity() != identity_ || s.changed_whole_since(mark_) || picture_.width != width;
+    left_.assign(static_cast<std::size_t>(rows), whole ? 0 : width);
+    right_.assign(static_cast<std::size_t>(rows), whole ? width : 0);
+    auto show_row = [&](int r) {
+        left_[static_cast<std::size_t>(r)] = 0;
+        right_[static_cast<std::size_t>(r)] = width;
+    };
+    if (whole) {
+        size_for(s, picture_);
+        palette_lut(s.palette(), lut_);
+        row_blinks_.assign(Screen::kTextRows, 0);
+        if (graphics) shown_.assign(s.pixels(), s.pixels() + Screen::kWidth * Screen::kHeight);
+    } else {
+        for (int r = 0; r < rows; ++r) {
+            if (!s.row_changed_since(r + first, mark_)) continue;
+            if (!graphics) {
+                show_row(r);
+                continue;
+            }
+            const std::uint8_t* now = s.pixels() + static_cast<std::size_t>(r) * Screen::kWidth;
+            std::uint8_t* was = shown_.data() + static_cast<std::size_t>(r) * Screen::kWidth;
+            if (std::memcmp(now, was, Screen::kWidth) == 0) continue;
+            int x0 = 0, x1 = Screen::kWidth;
+            while (now[x0] == was[x0]) ++x0;
+            while (now[x1 - 1] == was[x1 - 1]) --x1;
+            std::memcpy(was + x0, now + x0, static_cast<std::size_t>(x1 - x0));
+            left_[static_cast<std::size_t>(r)] = x0, right_[static_cast<std::size_t>(r)] = x1;
+        }
+    }
+    if (!graphics && phases.blink_on != blink_on_)
+        for (int r = 0; r < rows; ++r)
+            if (row_blinks_[static_cast<std::size_t>(r)]) show_row(r);
+    const Cursor cursor = cursor_at(s, phases, lut_);
+    if (!(cursor == cursor_)) {
+        if (cursor_.shown && !whole) show_row(cursor_.screen_row - first);
+        if (cursor.shown) show_row(cursor.screen_row - first);
+    }
+
+    changed_.clear();
+    const int scale = graphics ? 1 : kCellHeight;  // picture rows per screen row
+    auto dirty = [&](int r) { return left_[static_cast<std::size_t>(r)] < right_[static_cast<std::size_t>(r)]; };
+    for (int r = 0; r < rows;) {
+        if (!dirty(r)) {
+            ++r;
+            continue;
+        }
+        Box box{width, r * scale, 0, 0};
+        int end = r;
+        for (; end < rows && dirty(end); ++end) {
+            box.x0 = std::min(box.x0, left_[static_cast<std::size_t>(end)]);
+            box.x1 = std::max(box.x1, right_[static_cast<std::size_t>(end)]);
+        }
+        box.y1 = end * scale;
+        if (graphics)
+            for (int t = r; t < end; ++t)
+                graphics_row(s, lut_, t, left_[static_cast<std::size_t>(t)], right_[static_cast<std::size_t>(t)],
+                             picture_);
+        else
+            for (int t = r; t < end; ++t)
+                row_blinks_[static_cast<std::size_t>(t)] = text_row(s, phases, t + 1, picture_);
+        changed_.push_back(box);
+        r = end;
+    }
+    if (cursor.shown && dirty(cursor.screen_row - first)) draw_cursor(cursor, picture_);
+
+    has_blinking_ = !graphics && std::find(row_blinks_.begin(), row_blinks_.end(), 1) != row_blinks_.end();
+    identity_ = s.identity();
+    mark_ = s.version();
+    blink_on_ = phases.blink_on;
+    cursor_ = cursor;
+    valid_ = true;
 }
 
 }  // namespace zk

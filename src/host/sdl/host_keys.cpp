@@ -8,6 +8,7 @@
 
 #include "host/common/screenshot.h"
 #include "host/sdl/audio.h"
+#include "host/sdl/picture_out.h"
 #include "host/sdl/sdl_host.h"
 
 namespace zk {
@@ -56,13 +57,13 @@ void SdlHost::save_screenshot_now() {
     // order. The picture as shown: at the size of the 4:3 rectangle the window last drew it in.
     std::shared_future<std::string> before =
         screenshots_.empty() ? std::shared_future<std::string>{} : screenshots_.back();
-    screenshots_.push_back(
-        std::async(std::launch::async, [picture = picture_, w = shown_w_, h = shown_h_, folder, local, before] {
-            if (before.valid()) before.wait();
-            std::ostringstream line;
-            save_screenshot(picture, w, h, folder, local, line);
-            return line.str();
-        }).share());
+    screenshots_.push_back(std::async(std::launch::async, [picture = picture_->picture(), w = picture_->shown().w,
+                                                           h = picture_->shown().h, folder, local, before] {
+                               if (before.valid()) before.wait();
+                               std::ostringstream line;
+                               save_screenshot(picture, w, h, folder, local, line);
+                               return line.str();
+                           }).share());
 }
 
 void SdlHost::report_screenshots(bool wait) {

@@ -3,9 +3,9 @@
 
 namespace zk {
 
-// The screenshot, mute and volume keys, which the window keeps: they never reach the game.
-// (Alt+Enter and Ctrl+F10 are told apart in keymap.h.)
-enum class HostKey { none, screenshot, mute, volume_down, volume_up };
+// Keys the window keeps for itself and acts on: they never reach the game. (Ctrl+F10, which only
+// releases the pointer, is the input's own; keymap.h tells Alt+Enter and Ctrl+F10 apart.)
+enum class HostKey { none, fullscreen, screenshot, mute, volume_down, volume_up };
 
 // Ctrl+F5 or PrintScreen (with any modifiers): screenshot; Ctrl+F8: mute; Ctrl+F11, Ctrl+F12:
 // volume down and up. F5, F8, F11 and F12 alone are the game's.

@@ -1,6 +1,4 @@
 #pragma once
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -8,17 +6,20 @@
 #include <future>
 #include <iosfwd>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-#include "host/common/picture.h"
 #include "host/common/volume.h"
 #include "host/host.h"
-#include "host/sdl/host_keys.h"
 
 namespace zk {
 
+// The parts of the real window, each in its own files (window.h, picture_out.h, input.h, audio.h).
+// Only host/sdl and its tests see them: nothing of SDL shows through this header.
 class AudioOut;
+class PictureOut;
+class SdlInput;
+class SdlWindow;
+enum class HostKey;
 
 // No window can be opened: the message names the cause in one line.
 class DisplayUnavailable : public HostError {
@@ -56,15 +57,18 @@ public:
     void game_time(double t) override;
 
     // --- state, for tests and measurements
-    bool pointer_captured() const { return captured_; }
+    bool pointer_captured() const;
     bool fullscreen() const;
     bool sound_active() const;
     std::uint64_t pictures_drawn() const { return pictures_; }
     double first_picture_at() const { return first_picture_at_; }  // monotonic seconds, -1 before
     double largest_present_gap() const { return largest_gap_; }
+    // How pictures reach the window: the renderer, and where the picture is scaled.
+    std::string video_path() const;
     // Called after each picture reaches the window, with the time it did.
     void set_picture_observer(std::function<void(const Screen&, double)> f) { observer_ = std::move(f); }
-    SDL_Window* window() const { return window_; }
+    // The window itself, for tests that work on it (host/sdl/window.h).
+    SdlWindow& window() const { return *window_; }
     const Volume& volume() const { return volume_; }
     // Saves the picture as shown (what the screenshot keys do). The file is scaled, encoded and
     // written away from the game's thread, in order; its line is told at a later pump.
@@ -73,23 +77,7 @@ public:
     void finish_screenshots() { report_screenshots(true); }
 
 private:
-    struct Input {
-        enum Kind { key, motion, button } kind;
-        std::string code;
-        int value = 0;  // motion: dx; button: number
-        bool down = false;
-    };
-
-    void handle(const SDL_Event& e);
     void poll_events();
-    void capture_pointer();
-    void release_pointer();
-    void push_button(int button, bool down);
-    bool mouse_reaches_game() const { return !playing_ || captured_; }
-    Phases phases_at(double t) const;
-    void choose_scaling();
-    SDL_Texture* texture(SDL_Texture*& tex, int& w, int& h, int want_w, int want_h, int access, SDL_ScaleMode mode);
-    void draw_picture();
     // The screenshot, mute and volume keys (host_keys.cpp).
     void host_key_pressed(HostKey k);
     void apply_volume();
@@ -97,33 +85,16 @@ private:
 
     std::chrono::steady_clock::time_point origin_;
     std::ostream* notices_;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    bool gpu_scaling_ = false;
-    Uint32 texture_format_ = SDL_PIXELFORMAT_ARGB8888;
-    SDL_Texture* source_ = nullptr;  // GPU: the picture at its own size
-    SDL_Texture* scaled_ = nullptr;  // GPU: the picture blown up by whole numbers, for sharp smoothing
-    SDL_Texture* sized_ = nullptr;   // otherwise: the picture scaled here to the window's size
-    int source_w_ = 0, source_h_ = 0, scaled_w_ = 0, scaled_h_ = 0, sized_w_ = 0, sized_h_ = 0;
-    SharpScaler scaler_;
+    // Made in this order and ended in the reverse: the picture's textures before the window.
+    std::unique_ptr<SdlWindow> window_;
+    std::unique_ptr<PictureOut> picture_;
+    std::unique_ptr<SdlInput> input_;
     std::unique_ptr<AudioOut> audio_;
     Volume volume_;
     std::string screenshot_folder_;
-    int shown_w_ = 0, shown_h_ = 0;  // the 4:3 rectangle the picture was last drawn in
     // The screenshots under way, in order: each one's line to tell.
     std::deque<std::shared_future<std::string>> screenshots_;
 
-    std::deque<Input> input_;
-    bool quit_ = false;
-    bool playing_ = false;
-    bool captured_ = false;
-    int delivered_buttons_ = 0;  // buttons the game was told are down
-    int swallowed_buttons_ = 0;  // clicks that recaptured the pointer: their release is kept too
-
-    Picture picture_;
-    PictureKey key_;
-    bool has_blinking_ = false;
-    bool dirty_ = true;
     std::uint64_t pictures_ = 0;
     double first_picture_at_ = -1;
     double last_present_ = -1;

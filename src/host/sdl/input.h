@@ -1,0 +1,53 @@
+#pragma once
+#include <SDL.h>
+
+#include <deque>
+#include <string>
+
+#include "host/host.h"
+#include "host/sdl/host_keys.h"
+
+namespace zk {
+
+// The keyboard and mouse of the real window: events become the game's keys, motions and button
+// changes, queued in order until the next pump. While the game is played the pointer is captured
+// (relative mode, so that the mouse moves the game and not the pointer): Ctrl+F10 or a lost
+// focus releases it, and the click that takes it back reaches no game.
+class SdlInput {
+public:
+    SdlInput();
+    ~SdlInput();
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
+
+    // Takes one event; returns the host key pressed, if any, for the host to act on.
+    HostKey handle(const SDL_Event& e);
+    // Hands everything queued to the game.
+    void deliver(InputSink& sink);
+    void playing(bool on);
+
+    bool quit_requested() const { return quit_; }
+    bool pointer_captured() const { return captured_; }
+
+private:
+    struct Input {
+        enum Kind { key, motion, button } kind;
+        std::string code;
+        int value = 0;  // motion: dx; button: number
+        bool down = false;
+    };
+
+    void capture_pointer();
+    void release_pointer();
+    void push_button(int button, bool down);
+    bool mouse_reaches_game() const { return !playing_ || captured_; }
+
+    std::deque<Input> input_;
+    bool quit_ = false;
+    bool playing_ = false;
+    bool captured_ = false;
+    int delivered_buttons_ = 0;  // buttons the game was told are down
+    int swallowed_buttons_ = 0;  // clicks that recaptured the pointer: their release is kept too
+};
+
+}  // namespace zk

@@ -1,0 +1,132 @@
+#include "host/sdl/window.h"
+
+#include "host/sdl/window_icon.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <SDL_opengl.h>
+
+namespace zk {
+namespace {
+
+// Why no window can be had, in words a player can act on.
+std::string why_no_display(const std::string& sdl_error) {
+    const char* display = std::getenv("DISPLAY");
+    if (std::getenv("SDL_VIDEODRIVER") || std::getenv("WAYLAND_DISPLAY")) return sdl_error;
+    if (!display) return "DISPLAY is not set";
+    return "cannot open X display \"" + std::string(display) + "\"";
+}
+
+// SDL falls back to drivers that show nothing when there is no display; a player would see no
+// window and a program that never ends. They are taken only when asked for by name (tests).
+bool shows_nothing(const char* driver) {
+    if (!driver) return true;
+    const std::string d = driver;
+    if (d != "offscreen" && d != "dummy" && d != "evdev") return false;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return !asked || d != asked;
+}
+
+// Without a graphics device OpenGL could only be emulated in software: SDL's own renderer is
+// then taken at once, sparing the 70 MB and 0.1 s that loading the emulation would cost just to
+// find it out. Linux names its graphics devices in /dev; elsewhere OpenGL is asked.
+bool no_graphics_card() {
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) return false;  // a renderer asked for by name
+#ifdef __linux__
+    std::error_code ec;
+    return !std::filesystem::exists("/dev/dri", ec) && !std::filesystem::exists("/dev/nvidia0", ec);
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+SdlWindow::SdlWindow(const SdlHostOptions& options) {
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // the pacer sets the pace; a blocking present would fight it
+    // A software renderer's pixels go to the window as they are, not through OpenGL again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Without a runtime folder there is no Wayland, and its library would print a line of its own.
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("XDG_RUNTIME_DIR") && !std::getenv("WAYLAND_DISPLAY"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,KMSDRM");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw DisplayUnavailable("no display: " + why_no_display(SDL_GetError()));
+    if (shows_nothing(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw DisplayUnavailable("no display: " + why_no_display("no video driver"));
+    }
+    window_ = SDL_CreateWindow(
+        SdlHost::kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    if (window_) {
+        if (no_graphics_card()) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_)
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    }
+    if (renderer_) choose_scaling();  // may replace the renderer
+    if (!renderer_) {
+        const std::string why = std::string("cannot open the window: ") + SDL_GetError();
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw DisplayUnavailable(why);
+    }
+    SDL_SetWindowMinimumSize(window_, 320, 240);
+    set_window_icon(window_);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+}
+
+SdlWindow::~SdlWindow() {
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+// A GPU scales for next to nothing. A renderer drawing on the processor (SDL's own, or OpenGL
+// emulated in software, as on a machine without a graphics card) would spend more than a whole
+// core can spare on 60 smoothed pictures a second: the picture is then scaled here instead, and
+// software OpenGL is passed over for SDL's own renderer, which copies it out faster.
+void SdlWindow::choose_scaling() {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0) return;
+    const std::string name = info.name ? info.name : "";
+    bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (!software && name.rfind("opengl", 0) == 0) {
+        using GetString = const GLubyte*(APIENTRY*)(GLenum);
+        auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* r = get_string ? get_string(GL_RENDERER) : nullptr;
+        const std::string gl = r ? reinterpret_cast<const char*>(r) : "";
+        if (gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
+            gl.find("Software Rasterizer") != std::string::npos) {
+            SDL_DestroyRenderer(renderer_);  // a window takes one renderer at a time
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            if (renderer_)
+                software = true;
+            else
+                renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        }
+    }
+    gpu_scaling_ = !software && (info.flags & SDL_RENDERER_TARGETTEXTURE);
+    // Pictures are 0xFFRRGGBB, which an XRGB window takes as it is: a texture in the window's own
+    // format is copied out without converting every pixel.
+    if (software && SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888)
+        texture_format_ = SDL_PIXELFORMAT_RGB888;
+}
+
+std::string SdlWindow::video_path() const {
+    SDL_RendererInfo info{};
+    const std::string name = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "unknown";
+    return name + " renderer, picture scaled " + (gpu_scaling_ ? "by the GPU" : "on the processor");
+}
+
+bool SdlWindow::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void SdlWindow::toggle_fullscreen() {
+    SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace zk
