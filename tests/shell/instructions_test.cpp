@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/screen_probe.h"
@@ -139,7 +140,9 @@ TEST(InstructionsScreenArt, OnlyGamesOneToThree) {
 }
 
 // A host that looks at the screen once per demo pass: the pass is made longer than a frame and
-// everything but the count is made free, so the pacer pumps exactly once, after the two puts.
+// everything but the count is made free, so the pacer presents exactly once a pass, after the two
+// puts; the screen is looked at in the pump that follows each present (the pacer pumps again at
+// the pass's poll_key, with nothing new to see).
 class PassWatcher final : public Host {
 public:
     explicit PassWatcher(std::size_t passes) : passes_(passes) {}
@@ -147,11 +150,15 @@ public:
     TimeOfDay time_of_day() override { return {}; }
     void sleep_until(double) override {}
     bool real_time() const override { return false; }
-    void present(const Screen& s) override { screen_ = &s; }
+    void present(const Screen& s) override {
+        screen_ = &s;
+        presented_ = true;
+    }
     void game_time(double t) override { t_ = t; }
     void speaker(const ToneSchedule& t) override { tones.push_back({left_rows.size(), t}); }
     void pump(InputSink& sink, PumpReason) override {
-        if (screen_ && watching) {
+        const bool fresh = std::exchange(presented_, false);
+        if (screen_ && watching && fresh) {
             left_rows.push_back(ball_top(17));
             right_rows.push_back(ball_top(296));
             if (left_rows.size() == passes_) sink.key(" ");
@@ -176,6 +183,7 @@ private:
     }
     std::size_t passes_;
     const Screen* screen_ = nullptr;
+    bool presented_ = false;
     double t_ = 0;
 };
 

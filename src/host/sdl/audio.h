@@ -1,22 +1,27 @@
 #pragma once
 #include <SDL.h>
 
+#include <atomic>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <vector>
 
 #include "host/common/tone_synth.h"
+#include "host/host.h"
 
 namespace zk {
 
-// Tones on the default audio device. Times are seconds on the host's clock at which a tone is to
-// be heard; the device's sample clock is kept locked to that clock. Without a device (or with
-// SDL's dummy driver) it tells so in one line and stays silent.
+// Tones on the default audio device. Each tone comes with its start on the host's clock (the
+// pacer's mapping of game time) and is laid on the device's sample clock, which is kept locked to
+// the host's clock, a fixed latency later: long enough that the callback has never rendered past
+// a tone's start when it is handed over. A tone that follows another in game time starts on the
+// sample where that one ends, so a sequence plays without gaps or overlaps. Without a device (or
+// with SDL's dummy driver) it tells so in one line and stays silent.
 class AudioOut {
 public:
     static constexpr int kSampleRate = 48000;
-    static constexpr int kBufferSamples = 256;
+    static constexpr int kBufferSamples = 512;
     static constexpr double kMaxLatency = 0.028;
 
     AudioOut(std::ostream& notices, std::function<double()> clock);
@@ -28,13 +33,19 @@ public:
     // How far ahead of its time a tone must be handed over to be rendered whole: one buffer and a
     // margin for the callback's jitter.
     double latency() const { return latency_; }
+    // The tone as the speaker model scheduled it.
+    void play(const ToneSchedule& tone);
     void tone(double start, double end, double hz);
     void silence(double at);
+    // The furthest ahead of the host's clock that the callback has rendered, in seconds: the
+    // latency must be longer than this, or a tone handed over at once would be clipped.
+    double largest_lead() const { return largest_lead_.load(std::memory_order_relaxed); }
 
 private:
     struct Command {
         double start, end, hz;
         bool silence;
+        bool follows = false;  // starts where the tone before it ends
     };
     static void SDLCALL callback(void* self, Uint8* stream, int len);
     void fill(float* out, int n);
@@ -48,6 +59,9 @@ private:
     std::vector<Command> taken_;    // the callback's own
     double base_ = 0;               // host time at which sample 0 was due
     bool clock_started_ = false;
+    std::int64_t last_end_ = -1;    // the callback's: sample at which the last tone ends
+    std::atomic<double> largest_lead_{0};
+    double last_game_end_ = -1;     // game time at which the last tone handed over ends
 };
 
 }  // namespace zk
