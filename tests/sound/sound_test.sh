@@ -75,10 +75,11 @@ if [ ! -s "$work/recording.raw" ]; then
 fi
 
 DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=pulseaudio \
-  timeout -k 5 60 "$check" play "$work/schedule.txt"
+  timeout -k 5 60 "$check" play "$work/schedule.txt" 2>"$work/player.log"
 status=$?
 sleep 0.3
 kill "$parec_pid" 2>/dev/null; wait "$parec_pid" 2>/dev/null
+cat "$work/player.log" 2>/dev/null
 if [ $status -ne 0 ]; then
   echo "sound_test: FAILED: the player ended with status $status"; exit 1
 fi

@@ -21,7 +21,13 @@ namespace zk {
 class AudioOut {
 public:
     static constexpr int kSampleRate = 48000;
+    // 512 samples: with 256, PulseAudio's server-side buffer (one callback's worth) ran dry under
+    // load and played gaps of silence.
     static constexpr int kBufferSamples = 512;
+    // Beyond one buffer, how far ahead of the smoothed clock a callback may come: measured at
+    // 0.5 ms in steady play through PulseAudio, with momentary bursts of up to one more buffer
+    // under heavy load (a late callback followed at once by the next).
+    static constexpr double kJitterMargin = 0.006;
     static constexpr double kMaxLatency = 0.028;
 
     AudioOut(std::ostream& notices, std::function<double()> clock);
@@ -30,8 +36,8 @@ public:
     AudioOut& operator=(const AudioOut&) = delete;
 
     bool active() const { return device_ != 0; }
-    // How far ahead of its time a tone must be handed over to be rendered whole: one buffer and a
-    // margin for the callback's jitter.
+    // How far after its start on the host's clock a tone is laid on the device, so that it is
+    // rendered whole: one buffer and a margin for the callback's jitter (16.7 ms at 48 kHz).
     double latency() const { return latency_; }
     // The tone as the speaker model scheduled it.
     void play(const ToneSchedule& tone);
@@ -53,7 +59,7 @@ private:
 
     std::function<double()> clock_;
     SDL_AudioDeviceID device_ = 0;
-    double latency_ = 0.015;
+    double latency_ = static_cast<double>(kBufferSamples) / kSampleRate + kJitterMargin;
     std::unique_ptr<ToneSynth> synth_;
     std::vector<Command> pending_;  // guarded by the device lock
     std::vector<Command> taken_;    // the callback's own
