@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "games/games.h"
+#include "play_support.h"
 #include "games/play_field.h"
 #include "machine/machine.h"
 #include "shell/program.h"
@@ -157,6 +158,27 @@ TEST_P(WallMinute, EndsSixtyWallSecondsAfterTheStart) {
     const double game = m.pacer.now() - game0;
     const double slowdown = mc.present_cost > Pacer::kFrame ? Pacer::kFrame / mc.present_cost : 1.0;
     EXPECT_NEAR(game, (wall - mc.stall_seconds) * slowdown, 0.5 + Pacer::kMaxLag);
+}
+
+// The headless host takes script lines at the same requests: `run S` lasts S seconds of game time
+// to the request, not to the next frame, and motion given before a request reaches it. Twenty
+// lines of `mouse -1` and `run 0.004` are 80 ms of play: the passes in them (about 10 ms each)
+// each see motion and move the funnel; the passes after them do not.
+TEST(ScriptedPlay, RunsLastToThePassAndMotionReachesEachPass) {
+    std::string script = "run 0.5\n";  // past the set-up of the play field
+    for (int i = 0; i < 20; ++i) script += "mouse -1\nrun 0.004\n";
+    testing::PlayRig r(1, false, script + "run 1000\n");
+    set_up_play_field(r.c);
+    ASSERT_LT(r.m.pacer.now(), 0.5);
+    const int x0 = r.play.funnel_x;
+    const int passes0 = r.play.pass_count;
+    const double t1 = r.m.pacer.now();
+    game1_step(r.c);  // 100 passes: well past the motion
+    const int moves = (x0 - r.play.funnel_x) / 4;
+    const double pass = (r.m.pacer.now() - t1) / (r.play.pass_count - passes0);
+    std::printf("20 runs of 4 ms with motion: %d moves, passes of %.1f ms\n", moves, pass * 1000);
+    EXPECT_GE(moves, static_cast<int>(0.08 / pass) - 1) << "a pass lasts " << pass * 1000 << " ms";
+    EXPECT_LE(moves, static_cast<int>(0.08 / pass) + 2) << "a pass lasts " << pass * 1000 << " ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(SlowAndStalledHosts, WallMinute,
