@@ -351,8 +351,9 @@ int main(int argc, char** argv) {
         std::printf("  audio latency:                   %.2f ms; the device's callback ran at most %.2f ms ahead\n",
                     audio_latency * 1000, audio_lead * 1000);
     else
-        std::printf("  audio latency:                   %.2f ms (one %d-sample buffer at %d Hz + 6 ms); no device open\n",
-                    audio_latency * 1000, AudioOut::kBufferSamples, AudioOut::kSampleRate);
+        std::printf("  audio latency:                   %.2f ms (%d buffers of %d samples at %d Hz + %.0f ms); no device open\n",
+                    audio_latency * 1000, AudioOut::kLatencyBuffers, AudioOut::kBufferSamples, AudioOut::kSampleRate,
+                    AudioOut::kJitterMargin * 1000);
     std::printf("  video driver %s; %s", std::getenv("SDL_VIDEODRIVER"), notices.str().c_str());
     return 0;
 }

@@ -184,18 +184,23 @@ public:
                     for (long e = elo; e <= ehi; e += step)
                         for (long s = e; s <= e + span; s += step) try_pair(e, s);
                 };
-                search(e_lo, e_hi, s_span, 8);  // coarse, then to the sample
-                const long ce = best_e, cs = best_s;
-                for (long e = ce - 8; e <= ce + 8; ++e)
-                    for (long s = std::max(e, cs - 8); s <= (s_span ? cs + 8 : e); ++s) try_pair(e, s);
-                // The coarse grid may miss a seamless join by a few samples and settle on a gap:
-                // every seamless join near the best is tried to the sample as well.
+                // A seamless join first, to the sample: when it explains the window all but
+                // exactly, no gap is looked for (which is most of the work).
+                bool settled = false;
                 if (s_span) {
-                    for (long e = std::max(e_lo, ce - 16); e <= std::min(e_hi, cs + 16); ++e) try_pair(e, e);
+                    search(e_lo, e_hi, 0, 1);
+                    settled = best <= kNoise * static_cast<double>(w1 - w0);
+                }
+                if (!settled) {
+                    search(e_lo, e_hi, s_span, 8);  // coarse, then to the sample
+                    const long ce = best_e, cs = best_s;
+                    for (long e = ce - 8; e <= ce + 8; ++e)
+                        for (long s = std::max(e, cs - 8); s <= (s_span ? cs + 8 : e); ++s) try_pair(e, s);
                     // Between low tones (an edge every few milliseconds) a short gap and a
                     // seamless join sound nearly alike: a gap is heard only if it explains the
                     // recording clearly better.
-                    if (best_s > best_e && seamless < 2 * best + kNoise * (w1 - w0)) best = seamless, best_e = best_s = seamless_e;
+                    if (s_span && best_s > best_e && seamless < 2 * best + kNoise * static_cast<double>(w1 - w0))
+                        best = seamless, best_e = best_s = seamless_e;
                 }
             }
             if (b > 0) f.off[b - 1] = best_e;

@@ -74,6 +74,8 @@ if [ ! -s "$work/recording.raw" ]; then
   echo "sound_test: FAILED: parec recorded nothing within 5 s"; exit 1
 fi
 
+# Under the sanitizers, the sound server's client libraries keep a few blocks to the end.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp"
 DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=pulseaudio \
   timeout -k 5 60 "$check" play "$work/schedule.txt" 2>"$work/player.log"
 status=$?

@@ -55,7 +55,7 @@ AudioOut::AudioOut(std::ostream& notices, std::function<double()> clock) : clock
         return;
     }
     synth_ = std::make_unique<ToneSynth>(have.freq);
-    latency_ = std::min(kMaxLatency, static_cast<double>(have.samples) / have.freq + kJitterMargin);
+    latency_ = std::min(kMaxLatency, static_cast<double>(kLatencyBuffers * have.samples) / have.freq + kJitterMargin);
     SDL_PauseAudioDevice(device_, 0);
 }
 

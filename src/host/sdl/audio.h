@@ -24,10 +24,12 @@ public:
     // 512 samples: with 256, PulseAudio's server-side buffer (one callback's worth) ran dry under
     // load and played gaps of silence.
     static constexpr int kBufferSamples = 512;
-    // Beyond one buffer, how far ahead of the smoothed clock a callback may come: measured at
-    // 0.5 ms in steady play through PulseAudio, with momentary bursts of up to one more buffer
-    // under heavy load (a late callback followed at once by the next).
-    static constexpr double kJitterMargin = 0.006;
+    // How far ahead of the smoothed clock a callback may render: one buffer in steady play
+    // (measured 10.4 to 11.2 ms through PulseAudio), two when the device catches up after a late
+    // callback by asking for the next one at once (measured up to 21.6 ms under load). Tones are
+    // laid that far after their time, and a little more.
+    static constexpr int kLatencyBuffers = 2;
+    static constexpr double kJitterMargin = 0.002;
     static constexpr double kMaxLatency = 0.028;
 
     AudioOut(std::ostream& notices, std::function<double()> clock);
@@ -37,7 +39,7 @@ public:
 
     bool active() const { return device_ != 0; }
     // How far after its start on the host's clock a tone is laid on the device, so that it is
-    // rendered whole: one buffer and a margin for the callback's jitter (16.7 ms at 48 kHz).
+    // rendered whole: two buffers and a margin for the callback's jitter (23.3 ms at 48 kHz).
     double latency() const { return latency_; }
     // The tone as the speaker model scheduled it.
     void play(const ToneSchedule& tone);
@@ -59,7 +61,7 @@ private:
 
     std::function<double()> clock_;
     SDL_AudioDeviceID device_ = 0;
-    double latency_ = static_cast<double>(kBufferSamples) / kSampleRate + kJitterMargin;
+    double latency_ = static_cast<double>(kLatencyBuffers * kBufferSamples) / kSampleRate + kJitterMargin;
     std::unique_ptr<ToneSynth> synth_;
     std::vector<Command> pending_;  // guarded by the device lock
     std::vector<Command> taken_;    // the callback's own
