@@ -351,9 +351,11 @@ int main(int argc, char** argv) {
         std::printf("  audio latency:                   %.2f ms; the device's callback ran at most %.2f ms ahead\n",
                     audio_latency * 1000, audio_lead * 1000);
     else
-        std::printf("  audio latency:                   %.2f ms (%d buffers of %d samples at %d Hz + %.0f ms); no device open\n",
-                    audio_latency * 1000, AudioOut::kLatencyBuffers, AudioOut::kBufferSamples, AudioOut::kSampleRate,
-                    AudioOut::kJitterMargin * 1000);
+        std::printf(
+            "  audio latency:                   %.2f ms (%d buffers of %d samples at %d Hz + %.0f ms); no device "
+            "open\n",
+            audio_latency * 1000, AudioOut::kLatencyBuffers, AudioOut::kBufferSamples, AudioOut::kSampleRate,
+            AudioOut::kJitterMargin * 1000);
     std::printf("  video driver %s; %s", std::getenv("SDL_VIDEODRIVER"), notices.str().c_str());
     return 0;
 }

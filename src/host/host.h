@@ -46,12 +46,12 @@ enum class PumpReason { running, waiting_for_key };
 
 // One tone as the speaker model schedules it, in game time.
 struct ToneSchedule {
-    double queued_at = 0;  // game time of the tone() call that queued it
-    double start = 0;      // game time at which it starts sounding
-    double length = 0;     // seconds
-    double frequency = 0;  // Hz actually produced (1193180 / divisor); above 20000 it is silent
-    int requested_hz = 0;  // the frequency asked for
-    double ticks = 0;      // the duration asked for, in clock ticks
+    double queued_at = 0;   // game time of the tone() call that queued it
+    double start = 0;       // game time at which it starts sounding
+    double length = 0;      // seconds
+    double frequency = 0;   // Hz actually produced (1193180 / divisor); above 20000 it is silent
+    int requested_hz = 0;   // the frequency asked for
+    double ticks = 0;       // the duration asked for, in clock ticks
     double host_start = 0;  // the host time of `start`, from the pacer's mapping (real hosts)
 };
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "games/games.h"
-#include "play_support.h"
 #include "games/play_field.h"
 #include "machine/machine.h"
+#include "play_support.h"
 #include "shell/program.h"
 #include "shell/screens.h"
 
@@ -19,9 +19,9 @@ namespace {
 
 class SimulatedRealHost final : public Host {
 public:
-    double now = 1000.0;        // seconds on the host's monotonic clock
-    double present_cost = 0;    // host time each picture takes
-    double stall_at = -1;       // host time at which the host stops for stall_seconds
+    double now = 1000.0;      // seconds on the host's monotonic clock
+    double present_cost = 0;  // host time each picture takes
+    double stall_at = -1;     // host time at which the host stops for stall_seconds
     double stall_seconds = 0;
     double mickeys_per_second = 0;
     double reverse_every = 0.3;  // the hand changes direction this often
@@ -51,9 +51,9 @@ public:
             const double leg = std::floor(t / reverse_every);
             const double into = t - leg * reverse_every;
             const double full = reverse_every * mickeys_per_second;
-            const long pos = std::lround((static_cast<long>(leg) % 2 == 0 ? into * mickeys_per_second
-                                                                          : full - into * mickeys_per_second) -
-                                         full / 2);
+            const long pos = std::lround(
+                (static_cast<long>(leg) % 2 == 0 ? into * mickeys_per_second : full - into * mickeys_per_second) -
+                full / 2);
             if (pos != told_) sink.mouse_motion(static_cast<int>(pos - told_));
             told_ = pos;
         }

@@ -8,8 +8,8 @@
 
 #include "../support/screen_probe.h"
 #include "host/headless/headless_host.h"
-#include "machine/machine.h"
 #include "input/errors.h"
+#include "machine/machine.h"
 #include "shell/screens.h"
 
 namespace zk {

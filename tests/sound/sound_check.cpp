@@ -143,7 +143,7 @@ public:
         nominal[n] = std::lround((seq_[n - 1].start + seq_[n - 1].length - seq_[0].start) * kRate);
         f.on.assign(n, 0);
         f.off.assign(n, 0);
-        long anchor = onset;         // where nominal 0 lies in the recording
+        long anchor = onset;          // where nominal 0 lies in the recording
         bool anchor_at_start = true;  // taken from a start, which may have come late
         ToneSynth synth(kRate);
         for (std::size_t b = 0; b <= n; ++b) {
@@ -229,13 +229,15 @@ public:
     }
 
 private:
-    static constexpr long kRamp = 48;          // 1 ms
-    static constexpr long kEarly = 96;         // 2 ms
-    static constexpr long kLate = 960;         // 20 ms
-    static constexpr long kForever = 480000;   // a tone's end not yet fitted
-    static constexpr double kNoise = 1e-6;     // squared error per sample that is no difference
+    static constexpr long kRamp = 48;         // 1 ms
+    static constexpr long kEarly = 96;        // 2 ms
+    static constexpr long kLate = 960;        // 20 ms
+    static constexpr long kForever = 480000;  // a tone's end not yet fitted
+    static constexpr double kNoise = 1e-6;    // squared error per sample that is no difference
 
-    double at(long i) const { return i >= 0 && i < static_cast<long>(rec_.size()) ? rec_[static_cast<std::size_t>(i)] : 0.0; }
+    double at(long i) const {
+        return i >= 0 && i < static_cast<long>(rec_.size()) ? rec_[static_cast<std::size_t>(i)] : 0.0;
+    }
 
     static void run_to(ToneSynth& s, long sample) {
         static std::vector<float> sink;
@@ -344,10 +346,11 @@ int analyze(const char* recording_path, const char* schedule_path) {
         const bool single = seq.size() == 1;
         const char* what = single ? "bounce" : (seq.size() > 125 ? "reward" : "penalty");
         const bool seq_ok = wrong_lengths == 0 && silences == designed && f.residual < 0.02;
-        std::printf("%-7s %3zu tones: %zu at their frequency and length (worst %.3f ms off), %d silences (%d designed), "
-                    "unexplained %.2f %%%s\n",
-                    what, seq.size(), seq.size() - static_cast<std::size_t>(wrong_lengths), worst * 1000, silences,
-                    designed, f.residual * 100, seq_ok ? "" : "  FAULT");
+        std::printf(
+            "%-7s %3zu tones: %zu at their frequency and length (worst %.3f ms off), %d silences (%d designed), "
+            "unexplained %.2f %%%s\n",
+            what, seq.size(), seq.size() - static_cast<std::size_t>(wrong_lengths), worst * 1000, silences, designed,
+            f.residual * 100, seq_ok ? "" : "  FAULT");
         if (single)
             std::printf("        length %.2f ms (designed %.2f ms)\n", (f.off[0] - f.on[0]) / kRate * 1000,
                         seq[0].length * 1000);

@@ -80,8 +80,7 @@ void HeadlessHost::write_snapshot(const ScriptCommand& c) {
     // A snapshot holds the stored screen: blinking characters visible, no entry cursor.
     Picture picture;
     render_picture(*screen_, Phases{true, false}, picture);
-    if (!write_png(out_path(c), picture))
-        throw ScriptError(c.line, "snap: cannot write " + out_path(c));
+    if (!write_png(out_path(c), picture)) throw ScriptError(c.line, "snap: cannot write " + out_path(c));
 }
 
 void HeadlessHost::write_dump(const ScriptCommand& c) {

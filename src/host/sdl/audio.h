@@ -67,9 +67,9 @@ private:
     std::vector<Command> taken_;    // the callback's own
     double base_ = 0;               // host time at which sample 0 was due
     bool clock_started_ = false;
-    std::int64_t last_end_ = -1;    // the callback's: sample at which the last tone ends
+    std::int64_t last_end_ = -1;  // the callback's: sample at which the last tone ends
     std::atomic<double> largest_lead_{0};
-    double last_game_end_ = -1;     // game time at which the last tone handed over ends
+    double last_game_end_ = -1;  // game time at which the last tone handed over ends
 };
 
 }  // namespace zk
