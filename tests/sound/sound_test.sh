@@ -23,7 +23,12 @@ chmod 700 "$work/run"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  # Each gets 2 s to go, then is killed outright: the test never waits on a stuck server.
+  for p in "${pids[@]}"; do
+    for _ in $(seq 1 20); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$p" 2>/dev/null
+    wait "$p" 2>/dev/null
+  done
   [ -n "$keep" ] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -80,7 +85,8 @@ DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=pulseaudio \
   timeout -k 5 60 "$check" play "$work/schedule.txt" 2>"$work/player.log"
 status=$?
 sleep 0.3
-kill "$parec_pid" 2>/dev/null; wait "$parec_pid" 2>/dev/null
+kill "$parec_pid" 2>/dev/null
+for _ in $(seq 1 20); do kill -0 "$parec_pid" 2>/dev/null || break; sleep 0.1; done
 cat "$work/player.log" 2>/dev/null
 if [ $status -ne 0 ]; then
   echo "sound_test: FAILED: the player ended with status $status"; exit 1
