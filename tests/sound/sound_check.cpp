@@ -34,6 +34,7 @@ namespace zk {
 namespace {
 
 constexpr double kRate = 48000;
+constexpr double kMismatch = 0.25;  // a tone differing from its waveform by more is not that tone
 
 // --- play ------------------------------------------------------------------------------------
 
@@ -126,7 +127,8 @@ std::vector<std::vector<Tone>> sequences(const std::vector<Tone>& tones) {
 // The boundaries of a sequence as fitted: tone i sounds over [on[i], off[i]).
 struct Fit {
     std::vector<long> on, off;
-    double residual = 0;  // energy left unexplained, as a share of the recorded energy
+    double residual = 0;           // energy left unexplained, as a share of the recorded energy
+    std::vector<double> mismatch;  // the same over each tone, as a share of the tone's own energy
 };
 
 class Analyzer {
@@ -225,6 +227,16 @@ public:
             res += d * d, sig += r * r;
         }
         f.residual = sig > 0 ? res / sig : 1;
+        // Tone by tone: a tone at another frequency than its own leaves its whole energy over.
+        f.mismatch.assign(n, 0);
+        for (std::size_t t = 0; t < n; ++t) {
+            double r2 = 0, m2 = 0;
+            for (long i = f.on[t]; i < f.off[t]; ++i) {
+                const double m = gain_ * out[static_cast<std::size_t>(i - from)], d = at(i) - m;
+                r2 += d * d, m2 += m * m;
+            }
+            f.mismatch[t] = m2 > 0 ? r2 / m2 : 0;
+        }
         return sig > 0;
     }
 
@@ -331,8 +343,18 @@ int analyze(const char* recording_path, const char* schedule_path) {
             }
             if (!audible && !in_silence) ++silences;
             in_silence = !audible;
-            if (!audible) continue;
-            const double heard = (f.off[i] - f.on[i]) / kRate;
+            // A pause lasts from the end of the tone before it to the start of the tone after it.
+            const long from = audible || i == 0 ? f.on[i] : f.off[i - 1];
+            const long to = audible || i + 1 == seq.size() ? f.off[i] : f.on[i + 1];
+            const double heard = (to - from) / kRate;
+            if (audible && f.mismatch[i] > kMismatch) {
+                ++wrong_lengths;
+                char b[96];
+                std::snprintf(b, sizeof b, "  tone %zu (%d Hz): not its waveform (%.0f %% differs)\n", i + 1,
+                              seq[i].requested, f.mismatch[i] * 100);
+                detail += b;
+                continue;
+            }
             const double err = heard - seq[i].length;
             worst = std::max(worst, std::abs(err));
             if (std::abs(err) > 0.001) {
