@@ -3,7 +3,9 @@
 // Prints passes per second of both, their ratio, the real run's CPU share (with the way its
 // pictures reach the window: in play a software renderer is scaled here), the largest gap between
 // presents, the time to the first picture, the delay from a mouse motion to the funnel's move on a
-// shown frame, and the peak memory.
+// shown frame, and the peak memory. Then game 1 again on the real host under steady motion (one
+// mickey a millisecond, to and fro): the funnel's speed and the share of passes that moved it; and
+// the audio latency (with the device's measured lead when SDL_AUDIODRIVER names a real driver).
 //
 //   bench_sdl_pace [SECONDS]     (default 12; SDL's dummy drivers unless SDL_VIDEODRIVER is set)
 #include <sys/resource.h>
@@ -25,6 +27,7 @@
 #include <SDL.h>
 #include "games/games.h"
 #include "games/play_field.h"
+#include "host/sdl/audio.h"
 #include "host/sdl/sdl_host.h"
 #include "machine/machine.h"
 #include "scores/high_scores.h"
@@ -59,6 +62,11 @@ public:
     void pump(InputSink& sink, PumpReason why) override {
         if (inject_) inject_(sink, t_, playing_);
         ForwardingHost::pump(sink, why);
+        if (watch) {
+            const int x = watch();
+            if (last_x_ >= 0) travel += std::abs(x - last_x_);
+            last_x_ = x;
+        }
     }
     void present(const Screen& s) override {
         const auto now = Clock::now();
@@ -78,23 +86,28 @@ public:
 
     bool measuring = false;
     double largest_gap = 0;
+    std::function<int()> watch;  // the funnel's place, while measuring
+    long travel = 0;
 
 private:
     Inject inject_;
     double t_ = 0;
     bool playing_ = false;
+    int last_x_ = -1;
     Clock::time_point last_;
     bool have_last_ = false;
 };
 
 struct RunFigures {
     long passes = 0;
+    long funnel_travel = 0;  // pixels the funnel moved, summed
     double game_seconds = 0, wall_seconds = 0, cpu_seconds = 0;
     double largest_gap = 0;
     std::uint64_t frames = 0;
 };
 
 constexpr double kMotionEvery = 0.3;  // seconds between mouse motions, both runs
+constexpr double kTurnEvery = 0.3;    // steady motion changes direction this often
 
 // The screens that capture the sprites, with a key ready for each, then game 1 for `seconds` of
 // game time with no button down.
@@ -128,6 +141,8 @@ RunFigures run_game1(Host& inner, const std::function<void()>& press_key, Tap::I
     const auto wall0 = Clock::now();
     host.measuring = true;
     std::uint16_t last = static_cast<std::uint16_t>(p.play.pass_count);
+    // The funnel is watched at every pump: it moves 4 pixels at most a pass.
+    host.watch = [&] { return static_cast<int>(p.play.funnel_x); };
     while (m.pacer.now() - t0 < seconds) {
         game1_step(c);
         const auto now = static_cast<std::uint16_t>(p.play.pass_count);
@@ -139,6 +154,8 @@ RunFigures run_game1(Host& inner, const std::function<void()>& press_key, Tap::I
     f.game_seconds = m.pacer.now() - t0;
     f.frames = m.pacer.frames() - frames0;
     f.largest_gap = host.largest_gap;
+    f.funnel_travel = host.travel;
+    host.watch = nullptr;
     m.playing(false);
     return f;
 }
@@ -247,6 +264,47 @@ int main(int argc, char** argv) {
     }
     const double peak_real = peak_megabytes();
 
+    // --- the real host again, under steady motion from another thread
+    RunFigures steady;
+    double audio_latency = 0, audio_lead = -1;
+    {
+        SdlHost sdl(options);
+        if (const AudioOut* a = sdl.audio()) {
+            audio_latency = a->latency();
+            if (a->active()) audio_lead = -2;  // measured after the run
+        }
+        std::atomic<bool> stop{false};
+        std::thread hand;
+        bool in_game = false;
+        auto press = [] {
+            SDL_Event e{};
+            e.type = SDL_TEXTINPUT;
+            std::strcpy(e.text.text, " ");
+            SDL_PushEvent(&e);
+        };
+        auto start_hand = [&](InputSink&, double, bool playing) {
+            if (in_game || !playing) return;
+            in_game = true;
+            hand = std::thread([&] {
+                const auto t0 = Clock::now();
+                auto next = t0;
+                while (!stop) {
+                    next += std::chrono::milliseconds(1);
+                    std::this_thread::sleep_until(next);
+                    const double t = seconds_since(t0);
+                    SDL_Event e{};
+                    e.type = SDL_MOUSEMOTION;
+                    e.motion.xrel = static_cast<long>(t / kTurnEvery) % 2 == 0 ? 1 : -1;
+                    SDL_PushEvent(&e);
+                }
+            });
+        };
+        steady = run_game1(sdl, press, start_hand, std::min(seconds, 6.0));
+        stop = true;
+        if (hand.joinable()) hand.join();
+        if (const AudioOut* a = sdl.audio(); a && a->active()) audio_lead = a->largest_lead();
+    }
+
     // --- the headless host, moved as often in game time
     testing::GameTimeHost headless;
     double next_motion = -1;
@@ -282,6 +340,22 @@ int main(int argc, char** argv) {
         " (one frame = %.1f ms)\n",
         d.mean * 1000, d.median * 1000, d.max * 1000, d.n, Pacer::kFrame * 1000);
     std::printf("  peak memory:                     %.1f MB (target < 80 MB)\n", peak_real);
+    std::printf("steady motion, one mickey a millisecond to and fro, %.1f s of game 1 on the real host\n",
+                steady.wall_seconds);
+    std::printf("  funnel speed:                    %.0f pixels/s; %ld of %ld passes moved it (%.1f %%)\n",
+                steady.funnel_travel / steady.wall_seconds, steady.funnel_travel / 4, steady.passes,
+                100.0 * (steady.funnel_travel / 4) / std::max(1L, steady.passes));
+    std::printf("  passes per second:               %.1f; CPU of one core %.1f %% (with the hand's thread)\n",
+                steady.passes / steady.wall_seconds, 100.0 * steady.cpu_seconds / steady.wall_seconds);
+    if (audio_lead >= 0)
+        std::printf("  audio latency:                   %.2f ms; the device's callback ran at most %.2f ms ahead\n",
+                    audio_latency * 1000, audio_lead * 1000);
+    else
+        std::printf(
+            "  audio latency:                   %.2f ms (%d buffers of %d samples at %d Hz + %.0f ms); no device "
+            "open\n",
+            audio_latency * 1000, AudioOut::kLatencyBuffers, AudioOut::kBufferSamples, AudioOut::kSampleRate,
+            AudioOut::kJitterMargin * 1000);
     std::printf("  video driver %s; %s", std::getenv("SDL_VIDEODRIVER"), notices.str().c_str());
     return 0;
 }

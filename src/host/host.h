@@ -46,12 +46,13 @@ enum class PumpReason { running, waiting_for_key };
 
 // One tone as the speaker model schedules it, in game time.
 struct ToneSchedule {
-    double queued_at = 0;  // game time of the tone() call that queued it
-    double start = 0;      // game time at which it starts sounding
-    double length = 0;     // seconds
-    double frequency = 0;  // Hz actually produced (1193180 / divisor); above 20000 it is silent
-    int requested_hz = 0;  // the frequency asked for
-    double ticks = 0;      // the duration asked for, in clock ticks
+    double queued_at = 0;   // game time of the tone() call that queued it
+    double start = 0;       // game time at which it starts sounding
+    double length = 0;      // seconds
+    double frequency = 0;   // Hz actually produced (1193180 / divisor); above 20000 it is silent
+    int requested_hz = 0;   // the frequency asked for
+    double ticks = 0;       // the duration asked for, in clock ticks
+    double host_start = 0;  // the host time of `start`, from the pacer's mapping (real hosts)
 };
 
 // What the game asks of a host, and nothing more.
@@ -72,7 +73,8 @@ public:
     virtual void playing(bool on) { (void)on; }
     // Events worth a line of the run's log (the headless runner prints them): mode changes, errors.
     virtual void event(const std::string& line) { (void)line; }
-    // The game time now, so that a host can map tones and events to its own clock.
+    // The game time now, told before every pump (at frame boundaries and input requests), after
+    // the pacer has met real time there.
     virtual void game_time(double t) { (void)t; }
 };
 

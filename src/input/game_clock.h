@@ -9,6 +9,8 @@ public:
     virtual ~GameClock() = default;
     virtual double now() const = 0;
     virtual void idle_until(double t) = 0;
+    // The host time at which game time t comes, right now (the speaker hands it to the host).
+    virtual double host_time(double t) = 0;
 };
 
 }  // namespace zk

@@ -40,7 +40,8 @@ public:
     // --- clock
     float clock_seconds();  // time of day in BIOS ticks, single precision
     // Seconds on a monotonic clock in the same tick steps: the 60-second budget is measured on it
-    // so that a game running across midnight still ends on time.
+    // so that a game running across midnight still ends on time. On a real host it is the host's
+    // monotonic clock, so the budget is wall time; on the headless host, game time.
     double play_clock();
 
     // --- sound, random numbers, delays

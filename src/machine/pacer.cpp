@@ -33,6 +33,11 @@ void Pacer::idle_for_key() {
     sync(PumpReason::waiting_for_key);
 }
 
+void Pacer::request() {
+    advance(model_.request);
+    meet(PumpReason::running, t_, kShortestSleep);
+}
+
 void Pacer::idle_until(double t) {
     while (t_ < t) {
         if (next_sync_ <= t) {
@@ -42,6 +47,32 @@ void Pacer::idle_until(double t) {
             t_ = t;
         }
     }
+    // The tone that waited is queued right after: it goes on in real time, not up to a frame early.
+    meet(PumpReason::running, t_, kShortestSleep);
+}
+
+double Pacer::host_time(double t) {
+    if (!host_.real_time()) return t;
+    catch_up(host_.monotonic_seconds());
+    return origin_ + t;
+}
+
+void Pacer::catch_up(double now) {
+    if (!started_) {
+        origin_ = now - t_;
+        started_ = true;
+    }
+    if (now - origin_ > t_ + kMaxLag) origin_ = now - t_ - kMaxLag;  // fell behind: drop the lag, do not race
+}
+
+void Pacer::meet(PumpReason why, double until, double least) {
+    if (host_.real_time()) {
+        const double now = host_.monotonic_seconds();
+        catch_up(now);
+        if (until - (now - origin_) > least) host_.sleep_until(origin_ + until);
+    }
+    host_.game_time(t_);
+    host_.pump(sink_, why);
 }
 
 void Pacer::sync(PumpReason why) {
@@ -53,23 +84,8 @@ void Pacer::sync(PumpReason why) {
     // The picture goes out as soon as the frame's work is done, then we sleep: input that arrives
     // during the sleep is taken at once and its effect shown at the next boundary, within a frame.
     host_.present(screen_);
-    if (host_.real_time()) {
-        const double now = host_.monotonic_seconds();
-        if (!started_) {
-            origin_ = now - t_;
-            started_ = true;
-        }
-        const double real = now - origin_;
-        if (real > t_ + kMaxLag) origin_ = now - t_ - kMaxLag;  // fell behind: drop the lag, do not race
-        // What the picture shows now is game time t_: hosts map tones to their clock from here.
-        host_.game_time(t_);
-        // Wake on the frame boundary itself, not on the end of the operation that crossed it, so
-        // pictures go out at an even pace; the next frame absorbs the few milliseconds of overshoot.
-        const double boundary = std::min(t_, (k - 1.0) * kFrame);
-        if (boundary > real) host_.sleep_until(origin_ + boundary);
-    } else {
-        host_.game_time(t_);
-    }
-    host_.pump(sink_, why);
+    // Wake on the frame boundary itself, not on the end of the operation that crossed it, so
+    // pictures go out at an even pace; the next frame absorbs the few milliseconds of overshoot.
+    meet(why, std::min(t_, (k - 1.0) * kFrame), 0.0);
 }
 }  // namespace zk

@@ -22,20 +22,27 @@ struct CostModel {
     double request = 30e-6;  // a mouse request, poll_key, clock_seconds
 };
 
-// Keeps game time, which every operation advances by its cost, and real time together. At each
-// frame boundary of game time it presents the screen, sleeps until real time has caught up and
-// pumps the host's input. It never spins; when the host falls behind it drops all but kMaxLag of
-// the lag instead of racing.
+// Keeps game time, which every operation advances by its cost, and real time together. At every
+// input request (a mouse call, poll_key, the clock) and at every frame boundary of game time it
+// meets real time: when game time is ahead it sleeps until real time has caught up, then pumps the
+// host's input, so each request sees what arrived before it. At frame boundaries it presents the
+// screen first. It never spins; when the host falls behind it drops all but kMaxLag of the lag
+// instead of racing. It owns the one mapping from game time to the host's clock (host_time).
 class Pacer final : public CostMeter, public GameClock {
 public:
     static constexpr double kFrame = 1.0 / 60.0;
     static constexpr double kMaxLag = 0.05;
+    // A request ahead of real time by less than this does not sleep: the wake-up would cost more
+    // than the input it could bring. Passes are several milliseconds long, so every pass still
+    // meets real time once.
+    static constexpr double kShortestSleep = 0.0005;
 
     Pacer(Host& host, InputSink& sink, const Screen& screen);
 
     void charge(Op op, std::int64_t count) override;
     void advance(double seconds);
-    void request() { advance(model_.request); }
+    // An input request: charges its cost, then meets real time and takes the input that arrived.
+    void request();
     void busy_wait(int count);
     // Waiting for a key with an empty buffer: let one frame of game time pass.
     void idle_for_key();
@@ -43,12 +50,20 @@ public:
     void idle_until(double t) override;
 
     double now() const override { return t_; }
+    // The host time at which game time t comes: on a real host the host's monotonic clock (after
+    // dropping a lag that has grown too long since the last meeting, as a meeting would); on the
+    // headless host game time itself.
+    double host_time(double t) override;
     const CostModel& model() const { return model_; }
     CostModel& model() { return model_; }
     std::uint64_t frames() const { return frames_; }
 
 private:
     void sync(PumpReason why);
+    // Sleeps until real time reaches game time `until` (not before kShortestSleep is worth it,
+    // `least`), then pumps.
+    void meet(PumpReason why, double until, double least);
+    void catch_up(double now);
 
     Host& host_;
     InputSink& sink_;

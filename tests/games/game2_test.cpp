@@ -57,7 +57,8 @@ TEST(Game2Run, RightButtonPressesTurnTheArrows) {
     for (const auto& k : cases) {
         std::string script;
         for (int i = 0; i < k.presses; ++i) script += "press right\nrelease right\n";
-        ScriptedRig r(script + "run 0.2\nkey x\nrun 10\n");
+        // The presses come after the game's own reset of the driver, which would clear them.
+        ScriptedRig r("run 0.001\n" + script + "run 0.2\nkey x\nrun 10\n");
         game2_run(r.c);
         EXPECT_EQ(r.play.send_dir, k.send_dir) << k.presses;
         const int head = k.send_dir == 0 ? 150 + 6 : 150 - 1;

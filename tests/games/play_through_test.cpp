@@ -151,15 +151,15 @@ TEST_P(Played, WhatThePlayerSeesAndHears) {
 
 // clang-format off
 const PlayThrough kPlayThroughs[] = {
-    {"game1_scorer.txt", 1, 21, Ending::time_out,
+    {"game1_scorer.txt", 1, 14, Ending::time_out,
      {"Clinky   40 Points ", "Clanky   30 Points ", "Ada       0 Points "},
-     {"Clinky   40 Points ", "Clanky   30 Points ", "Ada      21 Points "}},
+     {"Clinky   40 Points ", "Clanky   30 Points ", "Ada      14 Points "}},
     {"game1_loser.txt", 1, -14, Ending::esc,
      {"Clinky   40 Points ", "Clanky   30 Points ", "Bo        0 Points "},
      {"Clinky   40 Points ", "Clanky   30 Points ", "Bo       -14 Points"}},
-    {"game2_scorer.txt", 2, 11, Ending::time_out,
+    {"game2_scorer.txt", 2, 10, Ending::time_out,
      {"Clinky   80 Points ", "Clanky   70 Points ", "Ada       0 Points "},
-     {"Clinky   80 Points ", "Clanky   70 Points ", "Ada      11 Points "}},
+     {"Clinky   80 Points ", "Clanky   70 Points ", "Ada      10 Points "}},
     {"game2_loser.txt", 2, -3, Ending::any_key,
      {"Clinky   80 Points ", "Clanky   70 Points ", "Bo        0 Points "},
      {"Clinky   80 Points ", "Clanky   70 Points ", "Bo       -3 Points "}},

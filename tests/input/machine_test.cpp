@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "input/errors.h"
 #include "machine/machine.h"
@@ -114,6 +115,7 @@ class FakeRealHost final : public Host {
 public:
     double now = 100.0;
     int sleeps = 0;
+    int pumps = 0;
     double monotonic_seconds() override { return now; }
     TimeOfDay time_of_day() override { return {}; }
     void sleep_until(double t) override {
@@ -121,9 +123,10 @@ public:
         if (t > now) now = t;
     }
     bool real_time() const override { return true; }
-    void pump(InputSink&, PumpReason) override {}
+    void pump(InputSink&, PumpReason) override { ++pumps; }
     void present(const Screen&) override {}
-    void speaker(const ToneSchedule&) override {}
+    void speaker(const ToneSchedule& t) override { tones.push_back(t); }
+    std::vector<ToneSchedule> tones;
 };
 
 TEST(Pacer, KeepsGameAndRealTimeTogetherAndDropsLag) {
@@ -138,6 +141,57 @@ TEST(Pacer, KeepsGameAndRealTimeTogetherAndDropsLag) {
     for (int i = 0; i < 1000; ++i) m.pacer.advance(0.001);
     // Only the last 50 ms of the lag are caught up.
     EXPECT_NEAR(host.now - stalled_at, 1.0 - 0.05, 3.0 / 60);
+}
+
+// Every input request meets real time: ahead of it, the pacer sleeps until real time has caught up
+// and takes the input; a request only just ahead (under half a millisecond) takes the input at once.
+TEST(Pacer, MeetsRealTimeAtEveryRequest) {
+    FakeRealHost host;
+    Machine m(host);
+    (void)m.poll_key();  // starts the clock
+    const double origin = host.now - m.pacer.now();
+    m.busy_wait(8000);  // 4 ms of work
+    const int sleeps = host.sleeps, pumps = host.pumps;
+    (void)m.poll_key();
+    EXPECT_EQ(host.sleeps, sleeps + 1);
+    EXPECT_EQ(host.pumps, pumps + 1);
+    EXPECT_DOUBLE_EQ(host.now, origin + m.pacer.now());
+    MouseRegisters r;
+    r.m1 = 11;
+    m.mouse_driver_call(r);  // 30 us later: no sleep is worth it
+    EXPECT_EQ(host.sleeps, sleeps + 1);
+    EXPECT_EQ(host.pumps, pumps + 2);
+}
+
+// The speaker is told each tone's start on the host's clock, from the same mapping that real time
+// is kept to, and a tone behind another starts on the host exactly where that one ends.
+TEST(Pacer, MapsToneStartsToTheHostClock) {
+    FakeRealHost host;
+    Machine m(host);
+    (void)m.poll_key();
+    const double origin = host.now - m.pacer.now();
+    m.tone(400, 1);
+    m.tone(500, 1);
+    ASSERT_EQ(host.tones.size(), 2u);
+    EXPECT_DOUBLE_EQ(host.tones[0].host_start, origin + host.tones[0].start);
+    EXPECT_NEAR(host.tones[1].host_start, host.tones[0].host_start + host.tones[0].length, 1e-9);
+    // The second call waited in real time until the first had nearly ended.
+    EXPECT_NEAR(host.now, host.tones[0].host_start + host.tones[0].length - Speaker::kLeadSeconds, 1e-9);
+    // After a stall the mapping drops the lag at once: a tone queued then is not in the past.
+    host.now += 5.0;
+    m.tone(600, 1);
+    EXPECT_GE(host.tones.back().host_start, host.now - Pacer::kMaxLag - 1e-9);
+}
+
+// The play clock of a real host is its monotonic clock in whole timer ticks: a stall counts.
+TEST(Clock, PlayClockOfARealHostIsWallTime) {
+    FakeRealHost host;
+    Machine m(host);
+    const double a = m.play_clock();
+    host.now += 20.0;
+    EXPECT_NEAR(m.play_clock() - a, 20.0, 1.0 / kTicksPerSecond);
+    const double ticks = m.play_clock() * kTicksPerSecond;
+    EXPECT_NEAR(ticks, std::round(ticks), 1e-6);
 }
 
 }  // namespace

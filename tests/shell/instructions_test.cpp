@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "input/errors.h"
@@ -139,13 +140,20 @@ TEST(InstructionsScreenArt, OnlyGamesOneToThree) {
 }
 
 // A host that looks at the screen once per demo pass: the pass is made longer than a frame and
-// everything but the count is made free, so the pacer pumps exactly once, after the two puts.
+// everything but the count is made free, so the pacer presents exactly once a pass, after the two
+// puts; the screen is looked at in the pump that follows each present (the pacer pumps again at
+// the pass's poll_key, with nothing new to see).
 class PassWatcher final : public testing::GameTimeHost {
 public:
     explicit PassWatcher(std::size_t passes) : passes_(passes) { set_time_limit(3600); }
+    void present(const Screen& s) override {
+        GameTimeHost::present(s);
+        presented_ = true;
+    }
     void speaker(const ToneSchedule& t) override { tones_by_pass.push_back({left_rows.size(), t}); }
     void pump(InputSink& sink, PumpReason why) override {
-        if (screen() && watching) {
+        const bool fresh = std::exchange(presented_, false);
+        if (screen() && watching && fresh) {
             left_rows.push_back(ball_top(17));
             right_rows.push_back(ball_top(296));
             if (left_rows.size() == passes_) sink.key(" ");
@@ -169,6 +177,7 @@ private:
         return -100;
     }
     std::size_t passes_;
+    bool presented_ = false;
 };
 
 struct DemoRun {

@@ -1,5 +1,6 @@
 #include "host/headless/headless_host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
@@ -23,7 +24,10 @@ void HeadlessHost::pump(InputSink& sink, PumpReason why) {
     feed_keys(sink);
     while (next_ < script_.commands.size()) {
         const ScriptCommand& c = script_.commands[next_];
-        if (command_started_ < 0) command_started_ = t_;
+        // A line begins where the one before it ended: after a `run`, at the game time it was due
+        // to end (the request that noticed may come a little later), so runs add up exactly.
+        if (command_started_ < 0) command_started_ = run_ended_ >= 0 ? std::min(run_ended_, t_) : t_;
+        run_ended_ = -1;
         switch (c.kind) {
             case ScriptCommand::wait:
                 if (!(why == PumpReason::waiting_for_key && pending_keys_.empty() && !sink.keys_waiting())) {
@@ -34,6 +38,7 @@ void HeadlessHost::pump(InputSink& sink, PumpReason why) {
                 break;
             case ScriptCommand::run:
                 if (t_ < command_started_ + c.seconds) return;
+                run_ended_ = command_started_ + c.seconds;
                 break;
             case ScriptCommand::keys:
             case ScriptCommand::type:
@@ -49,6 +54,7 @@ void HeadlessHost::pump(InputSink& sink, PumpReason why) {
             case ScriptCommand::quit: throw QuitRequested();
         }
         ++next_;
+        if (c.kind != ScriptCommand::run && c.kind != ScriptCommand::wait) run_ended_ = command_started_;
         command_started_ = -1;
     }
     throw QuitRequested();  // the script has ended

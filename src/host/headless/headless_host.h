@@ -42,6 +42,7 @@ private:
     TimeOfDay start_;
     std::size_t next_ = 0;
     double command_started_ = -1;  // game time at which the current command began
+    double run_ended_ = -1;        // game time at which the line before it ended, if it was due then
     std::deque<std::string> pending_keys_;
     const Screen* screen_ = nullptr;
     double t_ = 0;

@@ -57,7 +57,7 @@ AudioOut::AudioOut(std::ostream& notices, std::function<double()> clock) : clock
         return;
     }
     synth_ = std::make_unique<ToneSynth>(have.freq);
-    latency_ = std::min(kMaxLatency, static_cast<double>(have.samples) / have.freq + 0.006);
+    latency_ = std::min(kMaxLatency, static_cast<double>(kLatencyBuffers * have.samples) / have.freq + kJitterMargin);
     SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -75,6 +75,21 @@ void AudioOut::submit(const Command& c) {
 }
 
 void AudioOut::tone(double start, double end, double hz) { submit({start, end, hz, false}); }
+
+void AudioOut::play(const ToneSchedule& t) {
+    if (!device_) return;
+    const double start = t.host_start + latency_;
+    if (t.length <= 0) {
+        if (t.ticks == 0) {
+            silence(start);  // a zero duration stops the speaker
+            last_game_end_ = -1;
+        }
+        return;
+    }
+    const bool follows = last_game_end_ >= 0 && t.start == last_game_end_;
+    submit({start, start + t.length, t.frequency, false, follows});
+    last_game_end_ = t.start + t.length;
+}
 
 void AudioOut::silence(double at) { submit({at, at, 0, true}); }
 
@@ -97,12 +112,22 @@ void AudioOut::fill(float* out, int n) {
     taken_.swap(pending_);  // the device lock is held while the callback runs
     auto sample_at = [&](double t) { return static_cast<std::int64_t>(std::llround((t - base_) * rate)); };
     for (const Command& c : taken_) {
-        if (c.silence)
+        if (c.silence) {
             synth.silence_from(sample_at(c.start));
-        else
-            synth.add(sample_at(c.start), sample_at(c.end), c.hz);
+            last_end_ = -1;
+            continue;
+        }
+        // The speaker model's queue is exact: a tone behind another starts where it ends, to
+        // the sample, whatever rounding or clock correction came in between.
+        const std::int64_t start = c.follows && last_end_ >= 0 ? last_end_ : sample_at(c.start);
+        const std::int64_t end = start + std::llround((c.end - c.start) * rate);
+        synth.add(start, end, c.hz);
+        last_end_ = end;
     }
     synth.render(out, n);
+    // How far ahead of the host's clock this callback has rendered.
+    const double lead = base_ + static_cast<double>(synth.position()) / rate - now;
+    if (lead > largest_lead_.load(std::memory_order_relaxed)) largest_lead_.store(lead, std::memory_order_relaxed);
     const float gain = gain_.load(std::memory_order_relaxed);
     apply_gain(out, n, applied_gain_, gain);
     applied_gain_ = gain;

@@ -132,34 +132,8 @@ void SdlHost::present(const Screen& s) {
     if (observer_) observer_(s, shown);
 }
 
-void SdlHost::game_time(double t) {
-    const double offset = monotonic_seconds() - t;
-    // Small wobbles (how long a sleep overran) are smoothed; a step (the pacer dropped a lag) is
-    // taken at once.
-    if (!offset_known_ || std::abs(offset - offset_) > 0.004)
-        offset_ = offset;
-    else
-        offset_ += 0.25 * (offset - offset_);
-    offset_known_ = true;
-}
-
 void SdlHost::speaker(const ToneSchedule& tone) {
-    if (!audio_ || !audio_->active()) return;
-    const double offset = offset_known_ ? offset_ : monotonic_seconds() - tone.queued_at;
-    double start = tone.start + offset + audio_->latency();
-    if (tone.length <= 0) {
-        if (tone.ticks == 0) {
-            audio_->silence(start);  // a zero duration stops the speaker
-            last_tone_end_ = -1;
-        }
-        return;
-    }
-    // A tone queued behind another follows it exactly, whatever the clock did in between.
-    if (last_tone_end_ >= 0 && tone.start == last_tone_game_end_ && std::abs(last_tone_end_ - start) < 0.02)
-        start = last_tone_end_;
-    audio_->tone(start, start + tone.length, tone.frequency);
-    last_tone_end_ = start + tone.length;
-    last_tone_game_end_ = tone.start + tone.length;
+    if (audio_) audio_->play(tone);
 }
 
 }  // namespace zk

@@ -54,12 +54,12 @@ public:
     void present(const Screen& screen) override;
     void speaker(const ToneSchedule& tone) override;
     void playing(bool on) override;
-    void game_time(double t) override;
 
     // --- state, for tests and measurements
     bool pointer_captured() const;
     bool fullscreen() const;
     bool sound_active() const;
+    const AudioOut* audio() const { return audio_.get(); }
     std::uint64_t pictures_drawn() const { return pictures_; }
     double first_picture_at() const { return first_picture_at_; }  // monotonic seconds, -1 before
     double largest_present_gap() const { return largest_gap_; }
@@ -100,11 +100,6 @@ private:
     double last_present_ = -1;
     double largest_gap_ = 0;
     std::function<void(const Screen&, double)> observer_;
-
-    double offset_ = 0;  // host time minus game time at the last frame
-    bool offset_known_ = false;
-    double last_tone_end_ = -1;       // host time at which the last tone ends
-    double last_tone_game_end_ = -1;  // and the game time
 };
 
 }  // namespace zk
