@@ -1,10 +1,12 @@
-// zun-korba-headless SCRIPT [OUTDIR]: the whole program on the headless host, fed by a script.
+// zun-korba-headless [--check] SCRIPT [OUTDIR]: the whole program on the headless host, fed by a script.
 #include <unistd.h>
 
 #include <csignal>
 #include <exception>
 #include <iostream>
 #include <ostream>
+#include <string_view>
+#include <vector>
 
 #include "app/runner.h"
 #include "app/std_streams.h"
@@ -16,15 +18,24 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
     try {
-        if (argc < 2 || argc > 3) {
-            std::cerr << "usage: zun-korba-headless SCRIPT [OUTDIR]\n";
+        // --check (anywhere) compares the end of the run with a recording's `expect` line.
+        bool check = false;
+        std::vector<const char*> args;
+        for (int i = 1; i < argc; ++i) {
+            if (std::string_view(argv[i]) == "--check")
+                check = true;
+            else
+                args.push_back(argv[i]);
+        }
+        if (args.empty() || args.size() > 2) {
+            std::cerr << "usage: zun-korba-headless [--check] SCRIPT [OUTDIR]\n";
             return 2;
         }
         // A log nobody can read is a failure, even though /dev/null now stands in for it.
         zk::FdWriteBuf out(closed & 2 ? -1 : 1, "cannot write the run log");
         std::ostream log(&out);
         log.exceptions(std::ios::badbit);
-        return zk::run_headless_file(argv[1], argc == 3 ? argv[2] : "", log, std::cerr);
+        return zk::run_headless_file(args[0], args.size() == 2 ? args[1] : "", log, std::cerr, check);
     } catch (const std::exception& e) {
         // The runner ends its own log; this is for what escaped it (no memory for the log itself).
         std::cerr << "zun-korba-headless: " << e.what() << '\n';

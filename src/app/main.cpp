@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/options.h"
+#include "app/recorder.h"
 #include "app/startup.h"
 #include "app/std_streams.h"
 #include "host/sdl/sdl_host.h"
@@ -21,8 +22,23 @@ int main(int argc, char** argv) {
         host_options.fullscreen = o.fullscreen;
         host_options.volume = o.volume;
         host_options.muted = o.mute;
+        // The recording's file is opened before the window, so that a bad name ends nothing begun.
+        int record_fd = -1;
+        if (!o.record.empty()) {
+            std::string why;
+            record_fd = zk::SessionRecorder::open_file(o.record, why);
+            if (record_fd < 0) {
+                std::cerr << "zun-korba: cannot write the recording '" << o.record << "': " << why << '\n';
+                return 2;
+            }
+        }
         zk::SdlHost host(host_options);
-        return zk::run_program(host, std::cerr);
+        if (record_fd < 0) return zk::run_program(host, std::cerr);
+        zk::SessionRecorder recorder(host, record_fd, "'" + o.record + "'",
+                                     [](const std::string& line) { std::cerr << "zun-korba: " << line << '\n'; });
+        const int status = zk::run_program(recorder, std::cerr);
+        // A recording lost on the way is not a success, though the game went on.
+        return status == 0 && recorder.failed() ? 2 : status;
     } catch (const zk::HostError& e) {  // no window could be opened
         std::cerr << "zun-korba: " << e.what() << '\n';
         return e.status();

@@ -20,7 +20,7 @@ constexpr const char* kFooter = R"(Keys kept by the window (they never reach the
 Exit status:
   0  the program ended, or the window was closed
   1  an illegal function call, or no display
-  2  a bad option or value)";
+  2  a bad option or value, or a recording that cannot be written)";
 
 // "WxH" with whole numbers in the window's limits.
 std::string check_window(const std::string& text, int* width, int* height) {
@@ -63,6 +63,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
         ->type_name("0..100")
         ->check(CLI::Range(0, 100).description(""));
     app.add_flag("--mute", o.mute, "Start with the sound muted (Ctrl+F8 unmutes)");
+    app.add_option("--record", o.record, "Record the session into FILE, a script zun-korba-headless replays")
+        ->type_name("FILE");
     try {
         app.parse(argc, argv);
         if (!window.empty()) check_window(window, &o.width, &o.height);

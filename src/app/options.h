@@ -1,6 +1,7 @@
 #pragma once
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 namespace zk {
 
@@ -13,6 +14,7 @@ struct ProgramOptions {
     int width = kDefaultWidth, height = kDefaultHeight;  // the window at start
     int volume = 100;                                    // 0..100
     bool mute = false;
+    std::string record;  // the file to record the session into (a script of the headless runner)
 };
 
 struct CommandLine {

@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <ostream>
 
 #include "app/startup.h"
+#include "host/common/session_hash.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 
@@ -37,10 +40,33 @@ int refuse(std::ostream& log, std::ostream& err, const std::string& why) {
     return end_log(log, err, ScriptError::kStatus);
 }
 
+std::string seconds_text(double s) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", s);
+    return buf;
+}
+
+// The first way the replay's end differs from the recording's, or nothing.
+std::string first_difference(const ExpectedEnd& e, const HeadlessHost& host) {
+    if (host.finished_at() != e.game_seconds)
+        return "the replay ended at game time " + seconds_text(host.finished_at()) + " s, the recording at " +
+               seconds_text(e.game_seconds) + " s";
+    if (host.tone_log().count() != e.tones)
+        return "the replay sounded " + std::to_string(host.tone_log().count()) + " tones, the recording " +
+               std::to_string(e.tones);
+    if (host.tone_log().value() != e.tone_hash)
+        return "the tones differ (" + std::to_string(e.tones) + " of them; hash " + hex64(host.tone_log().value()) +
+               ", the recording's " + hex64(e.tone_hash) + ")";
+    if (host.final_screen_hash() != e.screen_hash)
+        return "the last screen differs (hash " + hex64(host.final_screen_hash()) + ", the recording's " +
+               hex64(e.screen_hash) + ")";
+    return {};
+}
+
 }  // namespace
 
 int run_headless(const std::string& script_text, const std::string& out_dir, std::ostream& log, std::ostream& err,
-                 double* game_seconds) {
+                 double* game_seconds, bool check) {
     const StartupNames names{kProgram, 2};
     Script script;
     try {
@@ -48,11 +74,24 @@ int run_headless(const std::string& script_text, const std::string& out_dir, std
     } catch (const std::exception& e) {  // a bad line, or no memory for the script
         return refuse(log, err, e.what());
     }
+    if (check && !script.expect)
+        return refuse(log, err, "--check: the script has no 'expect' line (a recording cut short carries none)");
+    const std::optional<ExpectedEnd> expect = script.expect;
     int status = 2;
     try {
         HeadlessHost host(std::move(script), out_dir, &log);
         status = run_program(host, err, names);
         if (game_seconds) *game_seconds = host.monotonic_seconds();
+        if (check && status != 2) {
+            const std::string diff = first_difference(*expect, host);
+            if (diff.empty()) {
+                log << "check same\n";
+            } else {
+                log << "check differs: " << diff << '\n';
+                err << kProgram << ": line " << expect->line << ": " << diff << '\n';
+                status = 1;
+            }
+        }
     } catch (const std::exception& e) {
         err << kProgram << ": " << e.what() << '\n';
         status = names.internal_error_status;
@@ -60,8 +99,8 @@ int run_headless(const std::string& script_text, const std::string& out_dir, std
     return end_log(log, err, status);
 }
 
-int run_headless_file(const std::string& script_path, const std::string& out_dir, std::ostream& log,
-                      std::ostream& err) {
+int run_headless_file(const std::string& script_path, const std::string& out_dir, std::ostream& log, std::ostream& err,
+                      bool check) {
     const std::string name = quoted(script_path, 200);
     // O_NONBLOCK: a FIFO named as the script must not hold the runner before it is refused.
     const int fd = ::open(script_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -101,7 +140,7 @@ int run_headless_file(const std::string& script_path, const std::string& out_dir
     }
     ::close(fd);
     if (!why.empty()) return refuse(log, err, "cannot run " + name + ": " + why);
-    return run_headless(text, out_dir, log, err);
+    return run_headless(text, out_dir, log, err, nullptr, check);
 }
 
 }  // namespace zk

@@ -9,10 +9,15 @@ namespace zk {
 // exit status: 0 the program or the script ended, 1 an illegal function call, 2 a bad script, a
 // file not written, a log that cannot be written, or a failure nobody foresaw (out of memory).
 // game_seconds, when given, receives the game time the run lasted.
+// check: compare the run's end with the script's `expect` line (a recording's): the game time it
+// ended at, the count and hash of its tones, the hash of its last screen. The first that differs is
+// named (a "check differs: ..." line in the log and on `err`) and the status is 1; a script with
+// no `expect` line is refused with 2. A match logs "check same" and keeps the run's own status.
 int run_headless(const std::string& script_text, const std::string& out_dir, std::ostream& log, std::ostream& err,
-                 double* game_seconds = nullptr);
+                 double* game_seconds = nullptr, bool check = false);
 // The same from a script file, which must be a regular file no larger than kScriptMaxBytes; it is
 // refused (exit 2) before anything runs otherwise.
-int run_headless_file(const std::string& script_path, const std::string& out_dir, std::ostream& log, std::ostream& err);
+int run_headless_file(const std::string& script_path, const std::string& out_dir, std::ostream& log, std::ostream& err,
+                      bool check = false);
 
 }  // namespace zk

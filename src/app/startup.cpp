@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <exception>
+#include <optional>
 #include <ostream>
 
 #include "input/errors.h"
@@ -10,20 +11,36 @@
 namespace zk {
 
 int run_program(Host& host, const std::function<void(const std::string&)>& err, const StartupNames& names) {
+    // The machine outlives the game's own unwinding, so that the host sees the last screen however
+    // the program ended.
+    std::optional<Machine> machine;
+    int status = 0;
     try {
-        Machine machine(host);
-        return start_program(machine);
-    } catch (const QuitRequested&) { return 0; } catch (const IllegalFunctionCall& e) {
+        machine.emplace(host);
+        status = start_program(*machine);
+    } catch (const QuitRequested&) { status = 0; } catch (const IllegalFunctionCall& e) {
         host.event(std::string("error ") + e.what());
         err(e.what());
-        return 1;
+        status = 1;
     } catch (const HostError& e) {
         err(names.program + ": " + e.what());
-        return e.status();
+        status = e.status();
     } catch (const std::exception& e) {
         err(names.program + ": " + e.what());
-        return names.internal_error_status;
+        status = names.internal_error_status;
     }
+    if (machine) {
+        try {
+            host.finished(machine->screen);
+        } catch (const HostError& e) {
+            err(names.program + ": " + e.what());
+            if (status == 0) status = e.status();
+        } catch (const std::exception& e) {
+            err(names.program + ": " + e.what());
+            if (status == 0) status = names.internal_error_status;
+        }
+    }
+    return status;
 }
 
 int run_program(Host& host, std::ostream& err, const StartupNames& names) {

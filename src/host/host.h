@@ -76,6 +76,12 @@ public:
     // The game time now, told before every pump (at frame boundaries and input requests), after
     // the pacer has met real time there.
     virtual void game_time(double t) { (void)t; }
+    // The play clock (the 60-second budget) in seconds, read just after the request at game time
+    // `game_seconds`: wall time on a real host, game time where game time is the only time. A
+    // recording keeps what was read, so that its replay reads the same.
+    virtual double play_clock(double game_seconds) { return real_time() ? monotonic_seconds() : game_seconds; }
+    // The program has ended, or is quitting: the screen as it is last, before it goes.
+    virtual void finished(const Screen& screen) { (void)screen; }
 };
 
 }  // namespace zk

@@ -61,8 +61,8 @@ float seconds_since_midnight(int h, int m, int s, int c) {
 double Machine::play_clock() {
     pacer.request();
     // Wall time on a real host: a stall or a slow window costs passes, never lengthens the minute.
-    // The headless host has only game time.
-    const double t = host.real_time() ? host.monotonic_seconds() : pacer.now();
+    // The headless host has only game time, or what a recording read.
+    const double t = host.play_clock(pacer.now());
     return std::floor(t * kTicksPerSecond) / kTicksPerSecond;
 }
 

@@ -22,6 +22,8 @@ public:
     void playing(bool on) override { inner_.playing(on); }
     void event(const std::string& line) override { inner_.event(line); }
     void game_time(double t) override { inner_.game_time(t); }
+    double play_clock(double game_seconds) override { return inner_.play_clock(game_seconds); }
+    void finished(const Screen& screen) override { inner_.finished(screen); }
 
 protected:
     Host& inner() { return inner_; }

@@ -52,6 +52,10 @@ void HeadlessHost::pump(InputSink& sink, PumpReason why) {
             case ScriptCommand::snap: write_snapshot(c); break;
             case ScriptCommand::dump: write_dump(c); break;
             case ScriptCommand::quit: throw QuitRequested();
+            case ScriptCommand::play_clock:
+                clock_set_ = true;
+                clock_ = c.seconds;
+                break;
         }
         ++next_;
         if (c.kind != ScriptCommand::run && c.kind != ScriptCommand::wait) run_ended_ = command_started_;
@@ -78,29 +82,20 @@ void HeadlessHost::write_snapshot(const ScriptCommand& c) {
 
 void HeadlessHost::write_dump(const ScriptCommand& c) {
     if (!screen_) throw ScriptError(c.line, "dump: nothing has been shown yet");
-    std::vector<std::uint8_t> bytes;
-    if (screen_->graphics()) {
-        const std::uint8_t* pixels = screen_->pixels();
-        bytes.assign(pixels, pixels + Screen::kWidth * Screen::kHeight);
-        for (const Rgb6& e : screen_->palette()) bytes.insert(bytes.end(), {e.r, e.g, e.b});
-    } else {
-        bytes.reserve(Screen::kTextRows * Screen::kMaxTextCols * 2);
-        for (int row = 1; row <= Screen::kTextRows; ++row) {
-            for (int col = 1; col <= Screen::kMaxTextCols; ++col) {
-                bytes.push_back(static_cast<std::uint8_t>(screen_->text_char(row, col)));
-                bytes.push_back(static_cast<std::uint8_t>(screen_->text_attr(row, col)));
-            }
-        }
-    }
-    write_out(c, bytes);
+    write_out(c, screen_dump(*screen_));
+}
+
+void HeadlessHost::finished(const Screen& screen) {
+    finished_ = true;
+    finished_at_ = t_;
+    final_screen_hash_ = screen_hash(screen);
 }
 
 void HeadlessHost::speaker(const ToneSchedule& tone) {
-    // Logged, not kept: a long script does not hold every tone it ever played.
-    if (!log_) return;
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "tone %.4f %d %g\n", tone.start, tone.requested_hz, tone.ticks);
-    *log_ << buf;
+    // Logged and hashed, not kept: a long script does not hold every tone it ever played.
+    const std::string line = tone_log_line(tone);
+    tones_.add(line);
+    if (log_) *log_ << line;
 }
 
 void HeadlessHost::event(const std::string& line) {

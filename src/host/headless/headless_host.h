@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/session_hash.h"
 #include "host/headless/out_dir.h"
 #include "host/headless/script.h"
 #include "host/host.h"
@@ -28,6 +29,15 @@ public:
     void speaker(const ToneSchedule& tone) override;
     void event(const std::string& line) override;
     void game_time(double t) override { t_ = t; }
+    // The game time, or from the first `clock` line on the value the last one gave.
+    double play_clock(double game_seconds) override { return clock_set_ ? clock_ : game_seconds; }
+    void finished(const Screen& screen) override;
+
+    // What a recording's `expect` line is compared with, known once the program has finished.
+    bool has_finished() const { return finished_; }
+    double finished_at() const { return finished_at_; }
+    std::uint64_t final_screen_hash() const { return final_screen_hash_; }
+    const ToneLogHash& tone_log() const { return tones_; }
 
 private:
     void feed_keys(InputSink& sink);
@@ -46,6 +56,12 @@ private:
     std::deque<std::string> pending_keys_;
     const Screen* screen_ = nullptr;
     double t_ = 0;
+    bool clock_set_ = false;
+    double clock_ = 0;
+    ToneLogHash tones_;
+    bool finished_ = false;
+    double finished_at_ = 0;
+    std::uint64_t final_screen_hash_ = 0;
 };
 
 }  // namespace zk

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,31 @@ bool parse_double(std::string_view s, double& v) {
     char* end = nullptr;
     v = std::strtod(z.c_str(), &end);
     return end && *end == '\0' && v == v;
+}
+
+// Sixteen hex digits at most, as hex64 writes them.
+bool parse_hex64(std::string_view s, std::uint64_t& v) {
+    if (s.empty() || s.size() > 16) return false;
+    v = 0;
+    for (char c : s) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        v = (v << 4) | static_cast<std::uint64_t>(d);
+    }
+    return true;
+}
+
+bool parse_count(std::string_view s, std::uint64_t& v) {
+    if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != s.npos) return false;
+    v = std::strtoull(std::string(s).c_str(), nullptr, 10);
+    return true;
 }
 
 bool parse_int(std::string_view s, int& v) {
@@ -166,7 +192,8 @@ ScriptCommand ScriptCommands::operator[](std::size_t i) const {
     c.line = static_cast<int>(p.line);
     const char* d = data_.data() + p.at;
     switch (c.kind) {
-        case ScriptCommand::run: std::memcpy(&c.seconds, d, sizeof c.seconds); break;
+        case ScriptCommand::run:
+        case ScriptCommand::play_clock: std::memcpy(&c.seconds, d, sizeof c.seconds); break;
         case ScriptCommand::mouse:
         case ScriptCommand::press:
         case ScriptCommand::release: std::memcpy(&c.amount, d, sizeof c.amount); break;
@@ -195,7 +222,8 @@ ScriptCommand ScriptCommands::operator[](std::size_t i) const {
 void ScriptCommands::push_back(const ScriptCommand& c) {
     const std::size_t at = data_.size();
     switch (c.kind) {
-        case ScriptCommand::run: put_bytes(data_, &c.seconds, sizeof c.seconds); break;
+        case ScriptCommand::run:
+        case ScriptCommand::play_clock: put_bytes(data_, &c.seconds, sizeof c.seconds); break;
         case ScriptCommand::mouse:
         case ScriptCommand::press:
         case ScriptCommand::release: put_bytes(data_, &c.amount, sizeof c.amount); break;
@@ -306,6 +334,22 @@ Script parse_script(std::string_view text) {
             c.kind = verb == "snap" ? ScriptCommand::snap : ScriptCommand::dump;
             if (const char* why = bad_file_name(args[0])) fail(std::string(why) + ": " + quoted(args[0]));
             c.file = std::string(args[0]);
+        } else if (verb == "clock") {
+            need_args(1);
+            c.kind = ScriptCommand::play_clock;
+            if (!parse_double(args[0], c.seconds) || !std::isfinite(c.seconds))
+                fail("clock needs seconds, not " + quoted(args[0]));
+        } else if (verb == "expect") {
+            ExpectedEnd e;
+            e.line = line_no;
+            if (script.expect) fail("only one 'expect' line");
+            if (args.size() != 7 || args[0] != "end" || args[2] != "tones" || args[5] != "screen" ||
+                !parse_double(args[1], e.game_seconds) || !std::isfinite(e.game_seconds) ||
+                !parse_count(args[3], e.tones) || !parse_hex64(args[4], e.tone_hash) ||
+                !parse_hex64(args[6], e.screen_hash))
+                fail("expect must be 'expect end SECONDS tones COUNT HASH screen HASH'");
+            script.expect = e;
+            continue;
         } else if (verb == "quit") {
             need_args(0);
             c.kind = ScriptCommand::quit;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,9 +27,9 @@ private:
 };
 
 struct ScriptCommand {
-    enum Kind : std::uint8_t { wait, run, keys, type, mouse, press, release, snap, dump, quit } kind = wait;
+    enum Kind : std::uint8_t { wait, run, keys, type, mouse, press, release, snap, dump, quit, play_clock } kind = wait;
     int line = 0;
-    double seconds = 0;              // run
+    double seconds = 0;              // run; play_clock: the value the clock reads
     std::vector<std::string> codes;  // keys, type: key codes as poll_key returns them
     int amount = 0;                  // mouse: dx; press/release: button
     std::string file;                // snap, dump
@@ -77,9 +78,19 @@ private:
     std::string data_;  // key codes end to end (each is one byte, or a zero and one), names, numbers
 };
 
+// What a recording saw at its end (an `expect` line): the replay is compared with it.
+struct ExpectedEnd {
+    int line = 0;
+    double game_seconds = 0;  // game time at which the program ended or quit
+    std::uint64_t tones = 0;  // tone calls, and the hash of their log lines in order
+    std::uint64_t tone_hash = 0;
+    std::uint64_t screen_hash = 0;  // of the last screen, as `dump` writes it
+};
+
 struct Script {
     TimeOfDay start;  // from a first `time` line, default 12:00:00.00
     ScriptCommands commands;
+    std::optional<ExpectedEnd> expect;
 };
 
 // The largest script the runner takes, and the longest line in it.

@@ -1,0 +1,94 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "host/common/session_hash.h"
+#include "host/host.h"
+
+namespace zk {
+
+// Records a session on another host as a script of the headless runner: the time of day at
+// start, then every key, motion and button as the program took it and every play clock value it
+// read, each at the game time of the request that took it (`run` lines between them), and at the
+// end an `expect` line with the game time, the tones' count and hash and the last screen's hash,
+// which `zun-korba-headless --check` compares the replay with. Only input passes through it: the
+// host it wraps sees the same calls as without it.
+//
+// Lines are written whole through a buffer, at least once a second (with a `run` up to the request
+// then), when the buffer is large, on quitting and when the program ends; so a file cut short by
+// a crash replays up to the last request written, and every line in it parses. A write that fails
+// stops the recording with one notice; failed() tells it.
+class SessionRecorder final : public Host, private InputSink {
+public:
+    using Notice = std::function<void(const std::string&)>;
+    static constexpr double kFlushSeconds = 1.0;
+    static constexpr std::size_t kFlushBytes = 64 * 1024;
+
+    // Opens (creates or empties) the file to record into: -1 and the reason in `why` when it
+    // cannot be written.
+    static int open_file(const std::string& path, std::string& why);
+
+    // Takes `fd` (open for writing) and closes it; `name` is the file's name in the notice.
+    SessionRecorder(Host& inner, int fd, std::string name, Notice notice);
+    ~SessionRecorder() override;
+    SessionRecorder(const SessionRecorder&) = delete;
+    SessionRecorder& operator=(const SessionRecorder&) = delete;
+
+    bool failed() const { return failed_; }
+    std::uint64_t bytes_written() const { return written_; }
+
+    // Host
+    double monotonic_seconds() override { return inner_.monotonic_seconds(); }
+    TimeOfDay time_of_day() override;
+    void sleep_until(double t) override { inner_.sleep_until(t); }
+    bool real_time() const override { return inner_.real_time(); }
+    void pump(InputSink& sink, PumpReason why) override;
+    void present(const Screen& screen) override { inner_.present(screen); }
+    void speaker(const ToneSchedule& tone) override;
+    void playing(bool on) override { inner_.playing(on); }
+    void event(const std::string& line) override { inner_.event(line); }
+    void game_time(double t) override;
+    double play_clock(double game_seconds) override;
+    void finished(const Screen& screen) override;
+
+private:
+    // InputSink: what the wrapped host delivers, passed on to the program's sink and noted when
+    // taken.
+    bool key(const std::string& code) override;
+    bool keys_waiting() const override { return sink_->keys_waiting(); }
+    void mouse_motion(int dx) override;
+    void mouse_button(int button, bool down) override;
+
+    // `run` lines so that the lines after them take effect at the pump at game time t.
+    void reach(double t);
+    // The keys and motion noted at this pump, as lines.
+    void put_input();
+    void line(const std::string& text);
+    void flush();
+
+    Host& inner_;
+    int fd_;
+    std::string name_;
+    Notice notice_;
+    InputSink* sink_ = nullptr;
+    std::string buffer_;
+    bool failed_ = false;
+    std::uint64_t written_ = 0;
+    std::chrono::steady_clock::time_point last_flush_;
+
+    bool started_ = false;     // the `time` line is written
+    bool have_time_ = false;   // a game time has been told
+    double t_ = 0;             // the game time of the last pump
+    double reached_ = 0;       // where the runs written so far end, as the runner adds them up
+    std::string keys_;         // key names taken at this pump, not yet written
+    long long motion_ = 0;     // motion at this pump, not yet written
+    bool clock_read_ = false;  // a play clock value has been written
+    double clock_ticks_ = 0;   // its whole ticks
+    bool quit_ = false;        // the session ended by QuitRequested or a host failure
+    bool ended_ = false;       // the `expect` line is written
+    ToneLogHash tones_;
+};
+
+}  // namespace zk

@@ -1,0 +1,270 @@
+// A session recorded on a host with its own clock replays on the headless runner to the same end:
+// the same game time, tones and last screen.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/recorder.h"
+#include "app/runner.h"
+#include "app/startup.h"
+#include "host/common/keys.h"
+#include "host/headless/script.h"
+#include "input/keyboard.h"
+
+namespace zk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A seeded player on a host whose wall clock runs apart from game time (a little fast, with a
+// stall now and then), as a real window's does: the play clock it reads is not game time, so a
+// replay that read game time instead would end its games at other passes.
+class PlayerHost final : public Host {
+public:
+    PlayerHost(std::uint64_t seed, int game, double limit) : s_(seed), limit_(limit) {
+        opening_ = {" ", " ", "A", "d", "a", "\r", "y", "\r", std::string(1, static_cast<char>('0' + game)), "\r", " "};
+    }
+    double monotonic_seconds() override { return 5000.25 + t_ * 1.02 + stall_; }
+    TimeOfDay time_of_day() override { return {23, 59, 41, 37}; }
+    void sleep_until(double) override {}
+    bool real_time() const override { return true; }
+    void game_time(double t) override { t_ = t; }
+    void present(const Screen&) override {}
+    void speaker(const ToneSchedule& tone) override { tones += tone_line(tone); }
+    void pump(InputSink& sink, PumpReason why) override {
+        if (t_ > limit_) throw QuitRequested();
+        if (chance(0.0005)) stall_ += 0.5;
+        // The opening screens: a key every half second (some screens animate while they wait).
+        if (next_ < opening_.size()) {
+            if (!sink.keys_waiting() && t_ - typed_at_ >= 0.5 && sink.key(opening_[next_])) ++next_, typed_at_ = t_;
+            return;
+        }
+        if (why == PumpReason::waiting_for_key) {
+            if (chance(0.05)) {
+                static const char* const kAnswers[] = {" ", "\r", "y", "n", "1", "2", "3", "Q", "\x1b"};
+                sink.key(kAnswers[pick(9)]);
+            }
+            return;
+        }
+        if (chance(0.1)) sink.mouse_motion(static_cast<int>(pick(81)) - 40);
+        if (chance(0.01)) sink.mouse_button(0, left_ = !left_);
+        if (chance(0.003)) sink.mouse_button(1, right_ = !right_);
+        if (chance(0.0004)) {  // a flood: the buffer takes 15, the rest are lost
+            for (int i = 0; i < 30; ++i) sink.key(std::string(1, static_cast<char>(33 + pick(90))));
+            sink.key(keys::extended(keys::kScanF1));
+            sink.key(std::string(1, '#'));
+        }
+    }
+    static std::string tone_line(const ToneSchedule& tone) { return tone_log_line(tone); }
+
+    std::string tones;
+
+private:
+    std::uint64_t next_random() {
+        s_ = s_ * 6364136223846793005ull + 1442695040888963407ull;
+        return s_ >> 33;
+    }
+    std::uint64_t pick(std::uint64_t n) { return next_random() % n; }
+    bool chance(double p) { return static_cast<double>(next_random() % 1000000) < p * 1e6; }
+
+    std::uint64_t s_;
+    double limit_;
+    double t_ = 0, stall_ = 0, typed_at_ = 0;
+    std::vector<std::string> opening_;
+    std::size_t next_ = 0;
+    bool left_ = false, right_ = false;
+};
+
+std::string read_text(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+struct Recorded {
+    std::string script, tones;
+};
+
+Recorded record(std::uint64_t seed, int game, double limit) {
+    const std::string path =
+        (fs::temp_directory_path() / ("zk_record_" + std::to_string(::getpid()) + ".txt")).string();
+    std::string why;
+    const int fd = SessionRecorder::open_file(path, why);
+    EXPECT_GE(fd, 0) << why;
+    PlayerHost player(seed, game, limit);
+    {
+        SessionRecorder recorder(player, fd, path, nullptr);
+        std::ostringstream err;
+        EXPECT_EQ(run_program(recorder, err), 0) << err.str();
+        EXPECT_FALSE(recorder.failed());
+    }
+    Recorded r{read_text(path), player.tones};
+    if (!std::getenv("ZK_KEEP_RECORDING")) fs::remove(path);
+    return r;
+}
+
+struct Replay {
+    int status;
+    std::string log, err;
+};
+
+Replay replay(const std::string& script, bool check = true) {
+    std::ostringstream log, err;
+    const int status = run_headless(script, "", log, err, nullptr, check);
+    return {status, log.str(), err.str()};
+}
+
+// The tone lines of a run's log.
+std::string tones_of(const std::string& log) {
+    std::istringstream in(log);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.rfind("tone ", 0) == 0) out += line + '\n';
+    return out;
+}
+
+TEST(Recorder, EachGameReplaysToTheSameEnd) {
+    const struct {
+        int game;
+        double limit;  // game time at which the window is closed
+    } cases[] = {{1, 100}, {2, 100}, {3, 100}, {1, 25}, {3, 14.5}};
+    for (const auto& c : cases) {
+        for (std::uint64_t seed : {1u, 2u}) {
+            SCOPED_TRACE("game " + std::to_string(c.game) + " limit " + std::to_string(c.limit) + " seed " +
+                         std::to_string(seed));
+            const Recorded rec = record(seed, c.game, c.limit);
+            ASSERT_EQ(rec.script.rfind("# ", 0), 0u);
+            EXPECT_NE(rec.script.find("\ntime 23:59:41.37\n"), std::string::npos);
+            EXPECT_NE(rec.script.find("\nclock "), std::string::npos);
+            // Closed in play, or ended by the player's answers.
+            EXPECT_TRUE(rec.script.find("\nquit\nexpect end ") != std::string::npos ||
+                        rec.script.find("\nrun 3600\nexpect end ") != std::string::npos);
+            const Replay r = replay(rec.script);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_NE(r.log.find("check same\n"), std::string::npos) << r.log.substr(r.log.size() - 300);
+            EXPECT_EQ(tones_of(r.log), rec.tones);
+        }
+    }
+}
+
+// What the check is for: a replay that reads another clock, loses an input or has another end
+// is named by its first difference.
+TEST(Recorder, CheckNamesTheFirstDifference) {
+    const Recorded rec = record(7, 1, 75);
+    auto without = [&](const std::string& prefix) {
+        std::istringstream in(rec.script);
+        std::string line, out;
+        while (std::getline(in, line))
+            if (line.rfind(prefix, 0) != 0) out += line + '\n';
+        return out;
+    };
+    auto edit_expect = [&](std::size_t word, const std::string& value) {
+        const std::size_t at = rec.script.rfind("expect ");
+        std::istringstream in(rec.script.substr(at));
+        std::vector<std::string> w;
+        for (std::string s; in >> s;) w.push_back(s);
+        w.at(word) = value;
+        std::string line;
+        for (const auto& s : w) line += (line.empty() ? "" : " ") + s;
+        return rec.script.substr(0, at) + line + "\n";
+    };
+    const struct {
+        std::string script;
+        const char* names;
+    } cases[] = {
+        {without("clock "), "the replay ended at game time"},  // the minute ends at another pass
+        {edit_expect(2, "1.5"), "the replay ended at game time"},
+        {edit_expect(4, "99999"), "tones, the recording 99999"},
+        {edit_expect(5, "0123456789abcdef"), "the tones differ"},
+        {edit_expect(7, "0123456789abcdef"), "the last screen differs"},
+    };
+    for (const auto& c : cases) {
+        const Replay r = replay(c.script);
+        EXPECT_EQ(r.status, 1) << c.names;
+        EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+        EXPECT_NE(r.log.find("check differs: "), std::string::npos);
+    }
+    // Without --check the recording is a plain script.
+    EXPECT_EQ(replay(edit_expect(7, "0"), false).status, 0);
+}
+
+// A file cut short by a crash: every whole line parses, and the run goes up to its last request.
+TEST(Recorder, AFileCutShortReplaysWithoutAParseError) {
+    const Recorded rec = record(3, 2, 60);
+    for (double part : {0.1, 0.5, 0.9}) {
+        const std::size_t cut =
+            rec.script.rfind('\n', static_cast<std::size_t>(static_cast<double>(rec.script.size()) * part));
+        const std::string head = rec.script.substr(0, cut + 1);
+        const Replay r = replay(head, false);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const Replay checked = replay(head);
+        EXPECT_EQ(checked.status, 2);  // nothing to compare with
+        EXPECT_NE(checked.err.find("no 'expect' line"), std::string::npos);
+    }
+}
+
+TEST(Recorder, AFileThatCannotBeWrittenIsRefusedOrStopsTheRecording) {
+    std::string why;
+    EXPECT_EQ(SessionRecorder::open_file("/nonexistent-folder/x.txt", why), -1);
+    EXPECT_NE(why, "");
+    const int fd = SessionRecorder::open_file("/dev/full", why);
+    ASSERT_GE(fd, 0) << why;
+    PlayerHost player(1, 1, 5);
+    std::vector<std::string> notices;
+    SessionRecorder recorder(player, fd, "'/dev/full'", [&](const std::string& n) { notices.push_back(n); });
+    std::ostringstream err;
+    EXPECT_EQ(run_program(recorder, err), 0);  // the game went on
+    EXPECT_TRUE(recorder.failed());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("cannot write the recording '/dev/full'"), std::string::npos);
+}
+
+TEST(Recorder, EveryKeyCodeHasANameThatReadsBack) {
+    std::vector<std::string> codes;
+    for (int c = 0; c < 256; ++c) codes.emplace_back(1, static_cast<char>(c));
+    for (int s = 1; s < 256; ++s) codes.push_back(keys::extended(s));
+    for (const std::string& code : codes) {
+        const std::string name = key_name_for_code(code);
+        ASSERT_FALSE(name.empty());
+        EXPECT_EQ(name.find_first_of(" \t#"), std::string::npos) << name;
+        EXPECT_EQ(key_code_for_name(name), code) << name;
+        // And through the parser, as the recorder writes it among other keys.
+        const Script s = parse_script("key " + name + " a\n");
+        ASSERT_EQ(s.commands[0].codes.size(), 2u);
+        EXPECT_EQ(s.commands[0].codes[0], code) << name;
+    }
+    EXPECT_EQ(key_code_for_name("chr:256"), "");
+    EXPECT_EQ(key_code_for_name("scan:0"), "");
+}
+
+TEST(Script, ClockAndExpectLines) {
+    const Script s =
+        parse_script("clock 5123.0625\nexpect end 12.5 tones 3 00000000000000ff screen FFFFFFFFFFFFFFFF\nrun 1\n");
+    ASSERT_EQ(s.commands.size(), 2u);
+    EXPECT_EQ(s.commands[0].kind, ScriptCommand::play_clock);
+    EXPECT_EQ(s.commands[0].seconds, 5123.0625);
+    ASSERT_TRUE(s.expect);
+    EXPECT_EQ(s.expect->game_seconds, 12.5);
+    EXPECT_EQ(s.expect->tones, 3u);
+    EXPECT_EQ(s.expect->tone_hash, 0xffu);
+    EXPECT_EQ(s.expect->screen_hash, ~0ull);
+    EXPECT_EQ(s.expect->line, 2);
+    for (const char* bad : {"clock\n", "clock soon\n", "clock inf\n", "expect end 1 tones 2 ff\n",
+                            "expect end 1 tones 2 ff screen 12345678901234567\n",
+                            "expect end 1 tones 2 ff screen 1\nexpect end 1 tones 2 ff screen 1\n"}) {
+        EXPECT_THROW(parse_script(bad), ScriptError) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace zk
