@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps deps-run game build run test test-plain test-asan fuzz-smoke bench soak clean
+.PHONY: all deps deps-run game build run test test-plain test-asan fuzz-smoke bench soak soak-record clean
 
 all: game
 
@@ -56,6 +56,11 @@ bench: build
 # Hours of random play in each game through the whole program (not part of `make test`).
 soak: build
 	./$(BUILD)/soak $(SOAK_ARGS)
+
+# 200 sessions recorded through the real window (SDL's dummy drivers, real time: some minutes),
+# each replayed headlessly and checked; `make test` runs four of them.
+soak-record: build
+	./$(BUILD)/soak_sdl --sessions 200 --jobs 4 $(SOAK_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
