@@ -97,9 +97,13 @@ void type(const std::string& k) {
 class SdlPlayer final : public testing::ForwardingHost {
 public:
     SdlPlayer(Host& inner, std::uint64_t seed, double play_seconds, bool quiet_keys)
-        : ForwardingHost(inner), r_(seed), play_(play_seconds), quiet_keys_(quiet_keys) {
+        : ForwardingHost(inner),
+          r_(seed),
+          play_(play_seconds),
+          quiet_keys_(quiet_keys) {
         const int game = r_.range(1, 3);
-        opening_ = {" ", " ", "A", "d", "a", "\r", r_.chance(0.5) ? "y" : "n", "\r", std::to_string(game), "\r", " ", " "};
+        opening_ = {" ",  " ", "A", "d", "a", "\r", r_.chance(0.5) ? "y" : "n", "\r", std::to_string(game),
+                    "\r", " ", " "};
     }
     void game_time(double t) override {
         t_ = t;
@@ -170,8 +174,7 @@ struct Session {
 };
 
 // One session through the real window; recorded (and replayed with the check) or not.
-Session run_session(std::uint64_t seed, double play_seconds, bool recording, bool quiet_keys,
-                    const std::string& path) {
+Session run_session(std::uint64_t seed, double play_seconds, bool recording, bool quiet_keys, const std::string& path) {
     Session s;
     std::ostringstream notices;
     SdlHostOptions o;
@@ -261,8 +264,8 @@ int bench(std::uint64_t seed, int rounds, const std::string& folder) {
     for (int i = 0; i < rounds; ++i) {
         for (int recording = 0; recording < 2; ++recording) {
             // Mouse and buttons only, so that a key does not end game 2 early.
-            const Session s = run_session(seed + static_cast<std::uint64_t>(i), 10.0, recording != 0, true,
-                                          folder + "/bench.txt");
+            const Session s =
+                run_session(seed + static_cast<std::uint64_t>(i), 10.0, recording != 0, true, folder + "/bench.txt");
             if (!s.ok) {
                 std::printf("soak_sdl --bench: %s\n", s.why.c_str());
                 return 1;

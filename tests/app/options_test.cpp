@@ -45,6 +45,8 @@ TEST(Options, EachOptionSetsOnlyItsOwnField) {
         {{"--volume=100"}, with([](auto& o) { o.volume = 100; })},
         {{"--volume", "35"}, with([](auto& o) { o.volume = 35; })},
         {{"--mute"}, with([](auto& o) { o.mute = true; })},
+        {{"--record", "session.txt"}, with([](auto& o) { o.record = "session.txt"; })},
+        {{"--record=a b.txt"}, with([](auto& o) { o.record = "a b.txt"; })},
         {{"--mute", "--fullscreen", "--volume", "20", "--window", "800x600"}, with([](auto& o) {
              o.mute = o.fullscreen = true;
              o.volume = 20, o.width = 800, o.height = 600;
@@ -61,6 +63,7 @@ TEST(Options, EachOptionSetsOnlyItsOwnField) {
         EXPECT_EQ(o.height, c.want.height);
         EXPECT_EQ(o.volume, c.want.volume);
         EXPECT_EQ(o.mute, c.want.mute);
+        EXPECT_EQ(o.record, c.want.record);
     }
 }
 
@@ -85,6 +88,7 @@ TEST(Options, BadFormsEndWithStatusTwoOneLineNamingItAndTheHint) {
         {{"--window", "64ax480"}, "64ax480"},
         {{"--window", "+640x480"}, "+640x480"},
         {{"--fullscreen=maybe"}, "maybe"},
+        {{"--record"}, "--record"},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);

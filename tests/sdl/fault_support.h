@@ -240,8 +240,9 @@ struct ProgramRun {
 
 // Runs the program with some variables of this environment changed (a null value unsets one),
 // sends it `sig` after `signal_after` seconds (no signal when 0), and waits at most `limit`.
+// `args` go on its command line.
 inline ProgramRun run_program(std::vector<std::pair<std::string, const char*>> changes, int sig = 0,
-                              double signal_after = 0, double limit = 5) {
+                              double signal_after = 0, double limit = 5, std::vector<std::string> args = {}) {
     // In a sanitized build, what the system's libraries leave allocated at exit (D-Bus's, under
     // SDL) would change the status and add to standard error: leaks are not what is looked at here.
     const char* asan = std::getenv("ASAN_OPTIONS");
@@ -273,10 +274,12 @@ inline ProgramRun run_program(std::vector<std::pair<std::string, const char*>> c
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
     const std::string path = program_path().string();
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(path.c_str())};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid = -1;
     const auto start = Clock::now();
-    const int spawned = posix_spawn(&pid, path.c_str(), &fa, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     close(fds[1]);
     if (spawned != 0) {

@@ -4,6 +4,8 @@
 // busy machine cannot break (play never runs ahead of real time) or allows a whole second.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <sys/stat.h>
 
 #include <cmath>
@@ -465,6 +467,33 @@ INSTANTIATE_TEST_SUITE_P(Faults, ProgramSignalled,
                                            SignalCase{"Sigint", SIGINT, "dummy"},
                                            SignalCase{"SigtermAlsaWithoutACard", SIGTERM, "alsa"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --record: a file that cannot be written is refused before the window opens; a signal still
+// ends the recording with its quit and expect lines.
+TEST(ProgramRecording, AFileThatCannotBeWrittenIsOneLineAndStatus2) {
+    if (!std::filesystem::exists(program_path())) GTEST_SKIP() << "build zun-korba first";
+    const ProgramRun run = run_program({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, 0, 0, 5,
+                                       {"--record", "/nonexistent-folder/session.txt"});
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "zun-korba: cannot write the recording '/nonexistent-folder/session.txt': No such file or directory\n");
+}
+
+TEST(ProgramRecording, SigtermEndsTheFileWithQuitAndExpect) {
+    if (!std::filesystem::exists(program_path())) GTEST_SKIP() << "build zun-korba first";
+    const std::string file = ::testing::TempDir() + "zk_record_" + std::to_string(getpid()) + ".txt";
+    const ProgramRun run =
+        run_program({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, SIGTERM, 0.5, 5, {"--record", file});
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    std::ifstream f(file);
+    std::stringstream text;
+    text << f.rdbuf();
+    std::filesystem::remove(file);
+    EXPECT_NE(text.str().find("\ntime "), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("\nquit\nexpect end "), std::string::npos) << text.str();
+}
 
 // ---------------------------------------------------------------------------------------------
 // The window during play.
