@@ -108,10 +108,7 @@ void SessionRecorder::pump(InputSink& sink, PumpReason why) {
         throw;
     } catch (...) {
         // The host failed: the replay ends at this pump too, at the end of the script.
-        put_input();
-        reach(t_);
-        quit_ = true;
-        flush();
+        host_failed();
         throw;
     }
     put_input();
@@ -119,6 +116,31 @@ void SessionRecorder::pump(InputSink& sink, PumpReason why) {
         std::chrono::steady_clock::now() - last_flush_ >= std::chrono::duration<double>(kFlushSeconds)) {
         reach(t_);  // a file cut short after this replays up to here
         flush();
+    }
+}
+
+void SessionRecorder::host_failed() {
+    put_input();
+    reach(t_);
+    quit_ = true;
+    flush();
+}
+
+void SessionRecorder::sleep_until(double t) {
+    try {
+        inner_.sleep_until(t);
+    } catch (...) {
+        host_failed();
+        throw;
+    }
+}
+
+void SessionRecorder::present(const Screen& screen) {
+    try {
+        inner_.present(screen);
+    } catch (...) {
+        host_failed();
+        throw;
     }
 }
 

@@ -42,10 +42,10 @@ public:
     // Host
     double monotonic_seconds() override { return inner_.monotonic_seconds(); }
     TimeOfDay time_of_day() override;
-    void sleep_until(double t) override { inner_.sleep_until(t); }
+    void sleep_until(double t) override;
     bool real_time() const override { return inner_.real_time(); }
     void pump(InputSink& sink, PumpReason why) override;
-    void present(const Screen& screen) override { inner_.present(screen); }
+    void present(const Screen& screen) override;
     void speaker(const ToneSchedule& tone) override;
     void playing(bool on) override { inner_.playing(on); }
     void event(const std::string& line) override { inner_.event(line); }
@@ -67,6 +67,8 @@ private:
     void put_input();
     void line(const std::string& text);
     void flush();
+    // The wrapped host failed (or quit) between pumps: the replay ends at the last one.
+    void host_failed();
 
     Host& inner_;
     int fd_;

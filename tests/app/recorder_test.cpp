@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 // replay that read game time instead would end its games at other passes.
 class PlayerHost final : public Host {
 public:
-    PlayerHost(std::uint64_t seed, int game, double limit) : s_(seed), limit_(limit) {
+    PlayerHost(std::uint64_t seed, int game, double limit, bool fail = false) : s_(seed), limit_(limit), fail_(fail) {
         opening_ = {" ", " ", "A", "d", "a", "\r", "y", "\r", std::string(1, static_cast<char>('0' + game)), "\r", " "};
     }
     double monotonic_seconds() override { return 5000.25 + t_ * 1.02 + stall_; }
@@ -40,7 +40,10 @@ public:
     void present(const Screen&) override {}
     void speaker(const ToneSchedule& tone) override { tones += tone_line(tone); }
     void pump(InputSink& sink, PumpReason why) override {
-        if (t_ > limit_) throw QuitRequested();
+        if (t_ > limit_) {
+            if (fail_) throw HostError("the window went away", 1);
+            throw QuitRequested();
+        }
         if (chance(0.0005)) stall_ += 0.5;
         // The opening screens: a key every half second (some screens animate while they wait).
         if (next_ < opening_.size()) {
@@ -77,6 +80,7 @@ private:
 
     std::uint64_t s_;
     double limit_;
+    bool fail_;
     double t_ = 0, stall_ = 0, typed_at_ = 0;
     std::vector<std::string> opening_;
     std::size_t next_ = 0;
@@ -94,17 +98,17 @@ struct Recorded {
     std::string script, tones;
 };
 
-Recorded record(std::uint64_t seed, int game, double limit) {
+Recorded record(std::uint64_t seed, int game, double limit, bool fail = false) {
     const std::string path =
         (fs::temp_directory_path() / ("zk_record_" + std::to_string(::getpid()) + ".txt")).string();
     std::string why;
     const int fd = SessionRecorder::open_file(path, why);
     EXPECT_GE(fd, 0) << why;
-    PlayerHost player(seed, game, limit);
+    PlayerHost player(seed, game, limit, fail);
     {
         SessionRecorder recorder(player, fd, path, nullptr);
         std::ostringstream err;
-        EXPECT_EQ(run_program(recorder, err), 0) << err.str();
+        EXPECT_EQ(run_program(recorder, err), fail ? 1 : 0) << err.str();
         EXPECT_FALSE(recorder.failed());
     }
     Recorded r{read_text(path), player.tones};
@@ -154,6 +158,17 @@ TEST(Recorder, EachGameReplaysToTheSameEnd) {
             EXPECT_EQ(tones_of(r.log), rec.tones);
         }
     }
+}
+
+// A host that fails in play: the recording ends at that request, and replays to the same end.
+TEST(Recorder, AHostFailureEndsTheRecordingAtItsRequest) {
+    const Recorded rec = record(5, 3, 30, true);
+    EXPECT_EQ(rec.script.find("\nquit\n"), std::string::npos);
+    EXPECT_EQ(rec.script.find("\nrun 3600\n"), std::string::npos);
+    const Replay r = replay(rec.script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.log.find("check same\n"), std::string::npos);
+    EXPECT_EQ(tones_of(r.log), rec.tones);
 }
 
 // What the check is for: a replay that reads another clock, loses an input or has another end
