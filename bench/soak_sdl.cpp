@@ -27,6 +27,8 @@
 #include "app/recorder.h"
 #include "app/runner.h"
 #include "app/startup.h"
+#include "host/headless/headless_host.h"
+#include "host/headless/script.h"
 #include "host/sdl/sdl_host.h"
 #include "support/forwarding_host.h"
 
@@ -275,7 +277,33 @@ int bench(std::uint64_t seed, int rounds, const std::string& folder) {
             if (recording) bytes += s.bytes;
         }
     }
+    // The recorder's own work, without the noise of real time: the last session's recording
+    // replayed on the headless host (as fast as it goes), with and without a recorder around it.
+    const std::string script = read_text(folder + "/bench.txt");
+    double fast[2] = {0, 0}, fast_game = 0;
+    for (int i = 0; i < 20; ++i) {
+        for (int recording = 0; recording < 2; ++recording) {
+            std::ostringstream log, err;
+            HeadlessHost replay(parse_script(script), "", &log);
+            const double c0 = cpu_seconds();
+            if (recording) {
+                std::string why;
+                SessionRecorder recorder(replay, SessionRecorder::open_file(folder + "/again.txt", why), "again.txt",
+                                         nullptr);
+                (void)run_program(recorder, err);
+            } else {
+                (void)run_program(replay, err);
+            }
+            fast[recording] += cpu_seconds() - c0;
+            if (!recording) fast_game += replay.finished_at();
+        }
+    }
+    std::remove((folder + "/again.txt").c_str());
     std::remove((folder + "/bench.txt").c_str());
+    std::printf(
+        "on the headless host: %.1f us of CPU per second of play without recording, %.1f us with: the "
+        "recorder's own work is %.3f %% of one core at real speed\n",
+        fast[0] / fast_game * 1e6, fast[1] / fast_game * 1e6, (fast[1] - fast[0]) / fast_game * 100);
     const double plain = cpu[0] / game[0], recorded = cpu[1] / game[1];
     std::printf("CPU per second of play: %.4f s without recording, %.4f s recording\n", plain, recorded);
     std::printf("recording's cost: %+.2f %% of one core (%+.1f %% of the program's own)\n", (recorded - plain) * 100,

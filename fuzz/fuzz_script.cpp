@@ -9,6 +9,7 @@
 // scratch folder, at most one of each per run.
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -167,6 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case zk::ScriptCommand::press:
             case zk::ScriptCommand::release: check(c.amount >= 0 && c.amount <= 2, "an unknown mouse button"); break;
+            case zk::ScriptCommand::play_clock:
+                check(std::isfinite(c.seconds), "a play clock that is not a number");
+                break;
             case zk::ScriptCommand::snap:
             case zk::ScriptCommand::dump:
                 check(stays_inside(c.file), "an output file outside the output folder");
