@@ -52,6 +52,7 @@ fuzz-smoke: deps $(FUZZ_BUILD)/CMakeCache.txt
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@echo "== $(BUILD)/soak_sdl --bench (recording's cost)"; $(BUILD)/soak_sdl --bench
 
 # Hours of random play in each game through the whole program (not part of `make test`).
 soak: build

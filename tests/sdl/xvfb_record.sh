@@ -57,8 +57,10 @@ session() {
     kill) kill -KILL $g ;;
   esac
   local status=124
-  for _ in $(seq 100); do
+  for i in $(seq 150); do
     kill -0 $g 2>/dev/null || { wait $g 2>/dev/null; status=$?; break; }
+    # A loaded machine may have been still sliding the end screen: answer again.
+    if [ "$ending" = end ] && { [ "$i" = 50 ] || [ "$i" = 100 ]; }; then k space; k space; k n; k Return; fi
     sleep 0.1
   done
   [ $status -ne 124 ] || kill -KILL $g 2>/dev/null
