@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -89,7 +90,14 @@ void SessionRecorder::reach(double t) {
 void SessionRecorder::put_input() {
     if (keys_.empty() && motion_ == 0) return;
     reach(t_);
-    if (motion_ != 0) line("mouse " + std::to_string(motion_));
+    // The driver saturates its counter: motions of one sign add up the same in any number of
+    // steps, so a line holds one sign only, cut to what a `mouse` line takes.
+    constexpr long long kMostALine = 1000000000;
+    while (motion_ != 0) {
+        const long long step = std::clamp(motion_, -kMostALine, kMostALine);
+        line("mouse " + std::to_string(step));
+        motion_ -= step;
+    }
     if (!keys_.empty()) line("key" + keys_);
     motion_ = 0;
     keys_.clear();
@@ -156,7 +164,7 @@ bool SessionRecorder::key(const std::string& code) {
 
 void SessionRecorder::mouse_motion(int dx) {
     sink_->mouse_motion(dx);
-    if (!keys_.empty()) put_input();
+    if (!keys_.empty() || (motion_ > 0 && dx < 0) || (motion_ < 0 && dx > 0)) put_input();
     motion_ += dx;
 }
 

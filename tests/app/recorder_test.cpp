@@ -60,6 +60,11 @@ public:
         if (chance(0.1)) sink.mouse_motion(static_cast<int>(pick(81)) - 40);
         if (chance(0.01)) sink.mouse_button(0, left_ = !left_);
         if (chance(0.003)) sink.mouse_button(1, right_ = !right_);
+        if (chance(0.0002)) {  // a hostile mouse: the driver's counter saturates
+            sink.mouse_motion(2000000000);
+            sink.mouse_motion(-7);
+            sink.mouse_motion(2000000000);
+        }
         if (chance(0.0004)) {  // a flood: the buffer takes 15, the rest are lost
             for (int i = 0; i < 30; ++i) sink.key(std::string(1, static_cast<char>(33 + pick(90))));
             sink.key(keys::extended(keys::kScanF1));
