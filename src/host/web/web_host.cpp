@@ -395,14 +395,19 @@ void WebHost::playing(bool on) {
 }
 
 void WebHost::pump(InputSink& sink, PumpReason why) {
-    waiting_for_key_ = why == PumpReason::waiting_for_key;
+    // The program waits for a key from its first pump that says so until a key reaches it: the
+    // pumps at the requests in between (its poll_key) do not end the wait.
+    if (why == PumpReason::waiting_for_key) waiting_for_key_ = true;
     const double now = monotonic_seconds();
     if (now - last_yield_ >= kYieldEvery) yield_to_browser(0);
     hold_touches(now);
     while (!input_.empty()) {
         const Input& in = input_.front();
         switch (in.kind) {
-            case Input::key: (void)sink.key(in.code); break;  // a full buffer loses the key, as on a PC
+            case Input::key:
+                (void)sink.key(in.code);  // a full buffer loses the key, as on a PC
+                waiting_for_key_ = false;
+                break;
             case Input::motion:
                 sink.mouse_motion(in.value);
                 motion_delivered_ += in.value;
@@ -459,16 +464,7 @@ void WebHost::event(const std::string& line) {
     if (line.rfind("error ", 0) == 0) zk_web_hint(line.substr(6).c_str(), 1);
 }
 
-void WebHost::game_time(double t) {
-    zk_web_game_time(t);
-    const double offset = monotonic_seconds() - t;
-    // As on the desktop: small wobbles (a timer's lateness) smoothed, a step taken at once.
-    if (!offset_known_ || std::abs(offset - offset_) > 0.004)
-        offset_ = offset;
-    else
-        offset_ += 0.25 * (offset - offset_);
-    offset_known_ = true;
-}
+void WebHost::game_time(double t) { zk_web_game_time(t); }
 
 // Keeps the speaker's queue a little ahead of the audio clock. Runs whenever the game hands the
 // thread back, which is at least once a frame.
@@ -510,9 +506,8 @@ void WebHost::speaker(const ToneSchedule& tone) {
     feed_audio();
     if (!audio_running_ || !synth_) return;
     const double rate = synth_->sample_rate();
-    const double offset = offset_known_ ? offset_ : monotonic_seconds() - tone.queued_at;
-    // Game time to host time to the audio clock, plus the render-ahead.
-    const double at = (tone.start + offset + audio_offset_ + kAudioLatency) * rate;
+    // The pacer's host time of the tone, to the audio clock, plus the render-ahead.
+    const double at = (tone.host_start + audio_offset_ + kAudioLatency) * rate;
     auto start = static_cast<std::int64_t>(std::llround(at)) - audio_base_;
     if (tone.length <= 0) {
         if (tone.ticks == 0) {

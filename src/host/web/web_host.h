@@ -99,8 +99,6 @@ private:
     int screen_mode_ = -1;
 
     // Sound: game time to host time (smoothed), host time to the audio clock (one steady offset).
-    double offset_ = 0;
-    bool offset_known_ = false;
     double audio_offset_ = 0;  // audio context time minus host time
     bool audio_running_ = false;
     std::unique_ptr<ToneSynth> synth_;
