@@ -31,7 +31,7 @@ build: deps
 run: game
 	./$(BUILD)/zun-korba $(ARGS)
 
-test: fuzz-smoke test-plain test-asan
+test: fuzz-smoke test-web test-plain test-asan
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -110,7 +110,6 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json | deps
 test-web: web build tests/web/node_modules/.package-lock.json
 	timeout 170 node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/zun-korba-headless $(WEB_TEST_OUT)
 
-test: test-web
 
 # Sizes, first picture, pace in the page, frame intervals, the main thread's load, and the
 # runner in wasm (node) against the native one.
