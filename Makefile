@@ -3,6 +3,8 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Warnings are errors in CI's builds (CI=true), warnings elsewhere.
+ZK_WERROR ?= $(if $(CI),ON,OFF)
 
 .PHONY: all deps deps-run game build run test test-plain test-asan fuzz-smoke bench soak soak-record clean
 
@@ -22,20 +24,20 @@ game: deps-run
 	cmake --build $(BUILD) -j $(JOBS) --target zun-korba zk_desktop_files
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TESTS=ON -DZK_BENCH=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TESTS=ON -DZK_BENCH=ON -DZK_WERROR=$(ZK_WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # `make run ARGS="--window 1280x960"` passes options to the game.
 run: game
 	./$(BUILD)/zun-korba $(ARGS)
 
-test: fuzz-smoke test-plain test-asan
+test: fuzz-smoke test-web test-plain test-asan
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON -DZK_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON -DZK_BENCH=OFF -DZK_WERROR=$(ZK_WERROR)
 
 test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -44,7 +46,7 @@ test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 
 # The fuzz targets (clang, libFuzzer), each run briefly on its committed corpus.
 $(FUZZ_BUILD)/CMakeCache.txt: | deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_FUZZ=ON -DZK_SDL=OFF -DZK_BENCH=OFF
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_FUZZ=ON -DZK_SDL=OFF -DZK_BENCH=OFF -DZK_WERROR=$(ZK_WERROR)
 
 fuzz-smoke: deps $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zk_fuzz
@@ -114,7 +116,6 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json | deps
 test-web: web build tests/web/node_modules/.package-lock.json
 	timeout 170 node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/zun-korba-headless $(WEB_TEST_OUT)
 
-test: test-web
 
 # Sizes, first picture, pace in the page, frame intervals, the main thread's load, and the
 # runner in wasm (node) against the native one.

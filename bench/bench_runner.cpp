@@ -42,6 +42,6 @@ int main() {
     std::printf("status %d (%s)\n", status, err.str().empty() ? "ok" : err.str().c_str());
     std::printf("three play-throughs: %.1f s of game time in %.3f s real\n", game_seconds, real);
     std::printf("speed: %.0f times real time (target: over 100)\n", real > 0 ? game_seconds / real : 0.0);
-    std::printf("peak memory: %.1f MB (target: under 16 MB)\n", ru.ru_maxrss / 1024.0);
+    std::printf("peak memory: %.1f MB (target: under 16 MB)\n", static_cast<double>(ru.ru_maxrss) / 1024.0);
     return status == 0 ? 0 : 1;
 }

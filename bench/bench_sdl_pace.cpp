@@ -45,13 +45,14 @@ double seconds_since(Clock::time_point t0) { return std::chrono::duration<double
 double cpu_seconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec * 1e-6;
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 double peak_megabytes() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024.0;
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
 // Passes the host's calls through, timing the presents and letting the run add input at each pump.
@@ -181,7 +182,7 @@ Stats stats(std::vector<double> v) {
     s.n = v.size();
     if (v.empty()) return s;
     std::sort(v.begin(), v.end());
-    s.mean = std::accumulate(v.begin(), v.end(), 0.0) / v.size();
+    s.mean = std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
     s.median = v[v.size() / 2];
     s.max = v.back();
     return s;
@@ -321,8 +322,8 @@ int main(int argc, char** argv) {
     const RunFigures head = run_game1(
         headless, [&] { headless.queue_key(" "); }, move, seconds);
 
-    const double real_rate = real.passes / real.wall_seconds;
-    const double head_rate = head.passes / head.game_seconds;
+    const double real_rate = static_cast<double>(real.passes) / real.wall_seconds;
+    const double head_rate = static_cast<double>(head.passes) / head.game_seconds;
     const Stats d = stats(delays);
     std::printf("game 1, no button, %.1f s of game time on each host\n", seconds);
     std::printf("  headless:  %ld passes in %.2f s game time = %.1f passes/s (%.3f s wall)\n", head.passes,
@@ -343,10 +344,10 @@ int main(int argc, char** argv) {
     std::printf("steady motion, one mickey a millisecond to and fro, %.1f s of game 1 on the real host\n",
                 steady.wall_seconds);
     std::printf("  funnel speed:                    %.0f pixels/s; %ld of %ld passes moved it (%.1f %%)\n",
-                steady.funnel_travel / steady.wall_seconds, steady.funnel_travel / 4, steady.passes,
-                100.0 * (steady.funnel_travel / 4) / std::max(1L, steady.passes));
+                static_cast<double>(steady.funnel_travel) / steady.wall_seconds, steady.funnel_travel / 4, steady.passes,
+                100.0 * static_cast<double>(steady.funnel_travel / 4) / static_cast<double>(std::max(1L, steady.passes)));
     std::printf("  passes per second:               %.1f; CPU of one core %.1f %% (with the hand's thread)\n",
-                steady.passes / steady.wall_seconds, 100.0 * steady.cpu_seconds / steady.wall_seconds);
+                static_cast<double>(steady.passes) / steady.wall_seconds, 100.0 * steady.cpu_seconds / steady.wall_seconds);
     if (audio_lead >= 0)
         std::printf("  audio latency:                   %.2f ms; the device's callback ran at most %.2f ms ahead\n",
                     audio_latency * 1000, audio_lead * 1000);

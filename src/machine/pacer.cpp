@@ -66,13 +66,16 @@ void Pacer::catch_up(double now) {
 }
 
 void Pacer::meet(PumpReason why, double until, double least) {
-    if (host_.real_time()) {
-        const double now = host_.monotonic_seconds();
-        catch_up(now);
-        if (until - (now - origin_) > least) host_.sleep_until(origin_ + until);
-    }
+    wait_for(until, least);
     host_.game_time(t_);
     host_.pump(sink_, why);
+}
+
+void Pacer::wait_for(double until, double least) {
+    if (!host_.real_time()) return;
+    const double now = host_.monotonic_seconds();
+    catch_up(now);
+    if (until - (now - origin_) > least) host_.sleep_until(origin_ + until);
 }
 
 void Pacer::sync(PumpReason why) {
@@ -81,11 +84,12 @@ void Pacer::sync(PumpReason why) {
     double k = std::floor(t_ / kFrame) + 1.0;
     while (k * kFrame <= t_) k += 1.0;
     next_sync_ = k * kFrame;
-    // The picture goes out as soon as the frame's work is done, then we sleep: input that arrives
-    // during the sleep is taken at once and its effect shown at the next boundary, within a frame.
+    // The picture goes out when real time reaches the boundary just crossed, not when the
+    // operation that crossed it ends (which may be early, the requests before it having slept):
+    // pictures go out at an even pace, and each shows the input that the passes before it took.
+    wait_for(std::min(t_, (k - 1.0) * kFrame), 0.0);
     host_.present(screen_);
-    // Wake on the frame boundary itself, not on the end of the operation that crossed it, so
-    // pictures go out at an even pace; the next frame absorbs the few milliseconds of overshoot.
-    meet(why, std::min(t_, (k - 1.0) * kFrame), 0.0);
+    host_.game_time(t_);
+    host_.pump(sink_, why);
 }
 }  // namespace zk

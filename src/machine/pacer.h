@@ -63,6 +63,8 @@ private:
     // Sleeps until real time reaches game time `until` (not before kShortestSleep is worth it,
     // `least`), then pumps.
     void meet(PumpReason why, double until, double least);
+    // The sleeping half of a meeting, without the pump.
+    void wait_for(double until, double least);
     void catch_up(double now);
 
     Host& host_;

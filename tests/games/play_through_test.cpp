@@ -172,8 +172,8 @@ const PlayThrough kPlayThroughs[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Games, Played, ::testing::ValuesIn(kPlayThroughs), [](const auto& info) {
-    std::string n = info.param.script;
+INSTANTIATE_TEST_SUITE_P(Games, Played, ::testing::ValuesIn(kPlayThroughs), [](const auto& instance) {
+    std::string n = instance.param.script;
     return n.substr(0, n.find('.'));
 });
 

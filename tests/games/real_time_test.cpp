@@ -116,7 +116,7 @@ TEST(RealTimePlay, SteadyMotionReachesEveryPass) {
     ASSERT_GT(passes, 300);
     const double share = static_cast<double>(moved) / passes;
     std::printf("steady motion: %ld of %d passes moved the funnel (%.1f %%), %.0f pixels/s\n", moved, passes,
-                100 * share, travelled / 5.0);
+                100 * share, static_cast<double>(travelled) / 5.0);
     EXPECT_GE(share, 0.95) << moved << " of " << passes << " passes moved the funnel";
 }
 
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(SlowAndStalledHosts, WallMinute,
                                            MinuteCase{"game1_stalled", 1, 0, 10, 20},
                                            MinuteCase{"game2_stalled", 2, 0, 10, 20},
                                            MinuteCase{"game3_stalled", 3, 0, 10, 20}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace zk

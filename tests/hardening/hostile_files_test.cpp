@@ -270,7 +270,7 @@ TEST(HostileFiles, MemoryForTheLargestScript) {
     const ProcessResult fits = run_runner({script, t.out.string()});
     EXPECT_EQ(fits.status, 0) << fits.err;
     EXPECT_EQ(fits.out, "mode 13\nend 0\n");
-    const double times = fits.peak_kib * 1024.0 / static_cast<double>(text.size());
+    const double times = static_cast<double>(fits.peak_kib) * 1024.0 / static_cast<double>(text.size());
     std::printf("[ figure   ] peak memory for a %zu-byte script: %ld KiB (%.1f times its size)\n", text.size(),
                 fits.peak_kib, times);
     EXPECT_LT(times, 5.0);

@@ -24,7 +24,7 @@ double amplitude_at(const std::vector<float>& x, std::size_t from, std::size_t t
     double s1 = 0, s2 = 0, wsum = 0;
     const std::size_t n = to - from;
     for (std::size_t i = 0; i < n; ++i) {
-        const double win = 0.5 - 0.5 * std::cos(2 * kPi * i / (n - 1));
+        const double win = 0.5 - 0.5 * std::cos(2 * kPi * static_cast<double>(i) / static_cast<double>(n - 1));
         wsum += win;
         const double s0 = x[from + i] * win + coeff * s1 - s2;
         s2 = s1, s1 = s0;

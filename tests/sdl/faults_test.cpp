@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, SoundDevice,
                                            AudioCase{"UnknownDriver", "no-such-driver", nullptr, false},
                                            AudioCase{"AlsaWithoutACard", "alsa", nullptr, false},
                                            AudioCase{"LiveDevice", "disk", "/dev/null", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // The far end of a FIFO the disk driver writes its sound into. It counts what arrives and can
 // hang up, after which every write of the device fails, as when a device is pulled out.
@@ -266,8 +266,8 @@ TEST_P(SoundDeviceLost, DuringTheTunePlayGoesOnSilentlyOnTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SoundDeviceLost, ::testing::Values(Loss::writes_fail, Loss::removal_event),
-                         [](const auto& info) {
-                             return std::string(info.param == Loss::writes_fail ? "WritesFail" : "RemovalEvent");
+                         [](const auto& instance) {
+                             return std::string(instance.param == Loss::writes_fail ? "WritesFail" : "RemovalEvent");
                          });
 
 // ---------------------------------------------------------------------------------------------
@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, NoDisplay,
                          ::testing::Values(NoDisplayWay::display_unset, NoDisplayWay::x11_asked_for,
                                            NoDisplayWay::no_server_at_display,
                                            NoDisplayWay::runtime_dir_without_wayland),
-                         [](const auto& info) { return std::string(no_display_name(info.param)); });
+                         [](const auto& instance) { return std::string(no_display_name(instance.param)); });
 
 // ---------------------------------------------------------------------------------------------
 // A closed window, SIGINT or SIGTERM during every kind of wait ends it with QuitRequested.
@@ -430,9 +430,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, QuitDuringWait,
                                                               WaitKind::busy_wait, WaitKind::demo, WaitKind::game1,
                                                               WaitKind::game2, WaitKind::game3),
                                             ::testing::Values(Ending::window_closed, Ending::sigint, Ending::sigterm)),
-                         [](const auto& info) {
-                             return std::string(wait_name(std::get<0>(info.param))) + "_" +
-                                    ending_name(std::get<1>(info.param));
+                         [](const auto& instance) {
+                             return std::string(wait_name(std::get<0>(instance.param))) + "_" +
+                                    ending_name(std::get<1>(instance.param));
                          });
 
 // The built program, on its title screen, ends with status 0 on a signal, at once.
@@ -466,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ProgramSignalled,
                          ::testing::Values(SignalCase{"Sigterm", SIGTERM, "dummy"},
                                            SignalCase{"Sigint", SIGINT, "dummy"},
                                            SignalCase{"SigtermAlsaWithoutACard", SIGTERM, "alsa"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // --record: a file that cannot be written is refused before the window opens; a signal still
 // ends the recording with its quit and expect lines.

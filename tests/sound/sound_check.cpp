@@ -304,7 +304,7 @@ int analyze(const char* recording_path, const char* schedule_path) {
     long search_from = 0, search_to = static_cast<long>(rec.size());
     long last_start = -1;
     const double quiet = 0.002;
-    std::printf("%zu samples recorded (%.2f s), %zu tones in %zu sequences\n", rec.size(), rec.size() / kRate,
+    std::printf("%zu samples recorded (%.2f s), %zu tones in %zu sequences\n", rec.size(), static_cast<double>(rec.size()) / kRate,
                 tones.size(), seqs.size());
     for (std::size_t q = 0; q < seqs.size(); ++q) {
         const auto& seq = seqs[q];
@@ -338,7 +338,7 @@ int analyze(const char* recording_path, const char* schedule_path) {
                 if (!in_silence) ++silences;
                 char b[96];
                 std::snprintf(b, sizeof b, "  gap of %.2f ms before tone %zu (%d Hz)\n",
-                              (f.on[i] - f.off[i - 1]) / kRate * 1000, i + 1, seq[i].requested);
+                              static_cast<double>(f.on[i] - f.off[i - 1]) / kRate * 1000, i + 1, seq[i].requested);
                 detail += b;
             }
             if (!audible && !in_silence) ++silences;
@@ -346,7 +346,7 @@ int analyze(const char* recording_path, const char* schedule_path) {
             // A pause lasts from the end of the tone before it to the start of the tone after it.
             const long from = audible || i == 0 ? f.on[i] : f.off[i - 1];
             const long to = audible || i + 1 == seq.size() ? f.off[i] : f.on[i + 1];
-            const double heard = (to - from) / kRate;
+            const double heard = static_cast<double>(to - from) / kRate;
             if (audible && f.mismatch[i] > kMismatch) {
                 ++wrong_lengths;
                 char b[96];
@@ -374,7 +374,7 @@ int analyze(const char* recording_path, const char* schedule_path) {
             what, seq.size(), seq.size() - static_cast<std::size_t>(wrong_lengths), worst * 1000, silences, designed,
             f.residual * 100, seq_ok ? "" : "  FAULT");
         if (single)
-            std::printf("        length %.2f ms (designed %.2f ms)\n", (f.off[0] - f.on[0]) / kRate * 1000,
+            std::printf("        length %.2f ms (designed %.2f ms)\n", static_cast<double>(f.off[0] - f.on[0]) / kRate * 1000,
                         seq[0].length * 1000);
         if (!seq_ok) std::fputs(detail.c_str(), stdout);
         ok &= seq_ok;

@@ -181,8 +181,12 @@ line('runner start-up: node / native', `${nodeStart.toFixed(0)} / ${natStart.toF
 let nat = 0, wasm = 0;
 for (const s of plays) {
   const out = fs.mkdtempSync(path.join(outDir, 'bench-'));
-  const a = time(headlessBin, [path.join(scriptsDir, s), out]) - natStart;
-  const b = time(process.execPath, nodeArgs(path.join(scriptsDir, s), out)) - nodeStart;
+  // The runner built for node writes no PNG files: both runs leave the snapshots out.
+  const script = path.join(out, s);
+  fs.writeFileSync(script, fs.readFileSync(path.join(scriptsDir, s), 'latin1').split('\n')
+    .filter((l) => !/^\s*snap\b/.test(l)).join('\n'), 'latin1');
+  const a = time(headlessBin, [script, out]) - natStart;
+  const b = time(process.execPath, nodeArgs(script, out)) - nodeStart;
   nat += a;
   wasm += b;
   line(`runner ${s}: node / native, net`, `${b.toFixed(0)} / ${a.toFixed(0)} ms (${(b / a).toFixed(2)}x)`);

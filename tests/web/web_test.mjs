@@ -20,11 +20,12 @@ if (!outDir) {
 const started = Date.now();
 const shots = path.join(outDir, 'screenshots');
 fs.mkdirSync(shots, {recursive: true});
-let failures = 0;
+let failures = 0, passes = 0;
 
 function check(ok, what, detail = '') {
   console.log(`${ok ? 'ok' : 'FAIL'} - ${what}${detail ? ': ' + detail : ''}`);
-  if (!ok) ++failures;
+  if (ok) ++passes;
+  else ++failures;
 }
 
 // --- The runner's screens for the same keys.
@@ -411,6 +412,6 @@ try {
   await browser.close();
   server.close();
 }
-console.log(`${failures ? 'FAILED' : 'passed'}: ${failures} failure(s) in ${((Date.now() - started) / 1000).toFixed(1)} s; ` +
-            `screenshots in ${shots}`);
+console.log(`${((Date.now() - started) / 1000).toFixed(1)} s; screenshots in ${shots}`);
+console.log(`web: ${passes} passed, ${failures} failed`);
 process.exit(failures ? 1 : 0);

@@ -77,7 +77,9 @@ void HeadlessHost::write_snapshot(const ScriptCommand& c) {
     // A snapshot holds the stored screen: blinking characters visible, no entry cursor.
     Picture picture;
     render_picture(*screen_, Phases{true, false}, picture);
-    write_out(c, encode_png(picture));
+    const std::vector<std::uint8_t> png = encode_png(picture);
+    if (png.empty()) throw ScriptError(c.line, "snap: this runner cannot encode PNG files");
+    write_out(c, png);
 }
 
 void HeadlessHost::write_dump(const ScriptCommand& c) {

@@ -246,7 +246,7 @@ void ScriptCommands::push_back(const ScriptCommand& c) {
     }
     if (data_.size() > UINT32_MAX || data_.size() - at >= (1u << 24)) throw std::length_error("script too large");
     packed_.push_back({static_cast<std::uint32_t>(c.line), static_cast<std::uint32_t>(at),
-                       static_cast<std::uint32_t>(data_.size() - at), c.kind});
+                       static_cast<std::uint32_t>(data_.size() - at) & 0xFFFFFFu, c.kind});
 }
 
 Script parse_script(std::string_view text) {

@@ -35,7 +35,8 @@ void SdlHost::apply_volume() {
 
 void SdlHost::host_key_pressed(HostKey k) {
     switch (k) {
-        case HostKey::none: return;
+        case HostKey::none:
+        case HostKey::fullscreen: return;  // the window's own
         case HostKey::screenshot: save_screenshot_now(); return;
         case HostKey::mute: volume_.toggle_mute(); break;
         case HostKey::volume_down: volume_.quieter(); break;

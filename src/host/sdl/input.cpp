@@ -35,38 +35,29 @@ HostKey SdlInput::handle(const SDL_Event& e) {
                 break;
             }
             std::string code = key_code_for_keydown(k);
-            if (!code.empty()) input_.push_back({Input::key, std::move(code)});
+            if (!code.empty()) input_.key(std::move(code));
             break;
         }
         case SDL_TEXTINPUT:
-            for (auto& code : key_codes_for_text(e.text.text)) input_.push_back({Input::key, std::move(code)});
+            for (auto& code : key_codes_for_text(e.text.text)) input_.key(std::move(code));
             break;
         case SDL_MOUSEMOTION:
-            if (!mouse_reaches_game() || e.motion.xrel == 0) break;
-            if (!input_.empty() && input_.back().kind == Input::motion)
-                input_.back().value += e.motion.xrel;
-            else
-                input_.push_back({Input::motion, {}, e.motion.xrel});
+            if (mouse_reaches_game()) input_.motion(e.motion.xrel);
             break;
         case SDL_MOUSEBUTTONDOWN: {
             const int b = button_number(e.button.button);
             if (b < 0) break;
             if (playing_ && !captured_) {
                 capture_pointer();  // this click only takes the pointer back
-                swallowed_buttons_ |= 1 << b;
+                input_.swallow_click(b);
                 break;
             }
-            push_button(b, true);
+            input_.button(b, true);
             break;
         }
         case SDL_MOUSEBUTTONUP: {
             const int b = button_number(e.button.button);
-            if (b < 0) break;
-            if (swallowed_buttons_ & (1 << b)) {
-                swallowed_buttons_ &= ~(1 << b);
-                break;
-            }
-            push_button(b, false);
+            if (b >= 0) input_.button(b, false);
             break;
         }
         case SDL_WINDOWEVENT:
@@ -75,17 +66,6 @@ HostKey SdlInput::handle(const SDL_Event& e) {
         default: break;
     }
     return HostKey::none;
-}
-
-void SdlInput::push_button(int b, bool down) {
-    const int bit = 1 << b;
-    if (down) {
-        delivered_buttons_ |= bit;
-    } else {
-        if (!(delivered_buttons_ & bit)) return;  // its press never reached the game
-        delivered_buttons_ &= ~bit;
-    }
-    input_.push_back({Input::button, {}, b, down});
 }
 
 void SdlInput::capture_pointer() {
@@ -97,8 +77,7 @@ void SdlInput::release_pointer() {
     SDL_SetRelativeMouseMode(SDL_FALSE);
     captured_ = false;
     // Buttons held while the pointer leaves would otherwise stay down for the game.
-    for (int b = 0; b < 3; ++b)
-        if (delivered_buttons_ & (1 << b)) push_button(b, false);
+    input_.release_held_buttons();
 }
 
 void SdlInput::playing(bool on) {
@@ -109,16 +88,6 @@ void SdlInput::playing(bool on) {
         release_pointer();
 }
 
-void SdlInput::deliver(InputSink& sink) {
-    while (!input_.empty()) {
-        const Input& in = input_.front();
-        switch (in.kind) {
-            case Input::key: (void)sink.key(in.code); break;  // a full buffer loses the key, as on a PC
-            case Input::motion: sink.mouse_motion(in.value); break;
-            case Input::button: sink.mouse_button(in.value, in.down); break;
-        }
-        input_.pop_front();
-    }
-}
+void SdlInput::deliver(InputSink& sink) { (void)input_.deliver(sink); }
 
 }  // namespace zk

@@ -1,9 +1,7 @@
 #pragma once
 #include <SDL.h>
 
-#include <deque>
-#include <string>
-
+#include "host/common/input_queue.h"
 #include "host/host.h"
 #include "host/sdl/host_keys.h"
 
@@ -30,24 +28,14 @@ public:
     bool pointer_captured() const { return captured_; }
 
 private:
-    struct Input {
-        enum Kind { key, motion, button } kind;
-        std::string code;
-        int value = 0;  // motion: dx; button: number
-        bool down = false;
-    };
-
     void capture_pointer();
     void release_pointer();
-    void push_button(int button, bool down);
     bool mouse_reaches_game() const { return !playing_ || captured_; }
 
-    std::deque<Input> input_;
+    InputQueue input_;
     bool quit_ = false;
     bool playing_ = false;
     bool captured_ = false;
-    int delivered_buttons_ = 0;  // buttons the game was told are down
-    int swallowed_buttons_ = 0;  // clicks that recaptured the pointer: their release is kept too
 };
 
 }  // namespace zk

@@ -208,8 +208,6 @@ void WebHost::sleep_until(double t) {
     }
 }
 
-void WebHost::push_key(std::string code) { input_.push_back({Input::key, std::move(code)}); }
-
 void WebHost::on_key(const char* key, bool ctrl, bool alt, bool meta, bool& handled) {
     handled = false;
     if (std::strcmp(key, "F11") == 0) {
@@ -226,7 +224,7 @@ void WebHost::on_key(const char* key, bool ctrl, bool alt, bool meta, bool& hand
         if ((ctrl || alt || meta) && !altgr) return;
         // While the soft keyboard's field has the focus, its input event brings the character.
         if (zk_web_soft_keyboard_up()) return;
-        for (auto& c : key_codes_for_text(key)) push_key(std::move(c));
+        for (auto& c : key_codes_for_text(key)) input_.key(std::move(c));
         handled = true;
         return;
     }
@@ -234,23 +232,20 @@ void WebHost::on_key(const char* key, bool ctrl, bool alt, bool meta, bool& hand
     if (!name || ctrl || alt || meta) return;
     std::string c = key_code_for_name(name);
     if (c.empty()) return;
-    push_key(std::move(c));
+    input_.key(std::move(c));
     // F-keys reach the game and stay the browser's too (reload, developer tools): the game reads
     // none of them by name.
     handled = name[0] != 'F' || std::strlen(name) == 1;
 }
 
 void WebHost::on_text(const std::string& utf8) {
-    for (auto& c : key_codes_for_text(utf8)) push_key(std::move(c));
+    for (auto& c : key_codes_for_text(utf8)) input_.key(std::move(c));
 }
 
 void WebHost::on_motion(int dx, bool locked) {
     // The event's own lock state counts too: motion can come before the change of lock is told.
     if (!mouse_reaches_game() || (playing_ && ever_locked_ && !locked)) return;
-    if (!input_.empty() && input_.back().kind == Input::motion)
-        input_.back().value += dx;
-    else
-        input_.push_back({Input::motion, {}, dx});
+    input_.motion(dx);
 }
 
 void WebHost::on_button(int b, bool down) {
@@ -258,33 +253,11 @@ void WebHost::on_button(int b, bool down) {
         on_gesture();
         if (playing_ && ever_locked_ && !locked_ && !touch_seen_) {
             request_lock();  // this click only takes the pointer back
-            swallowed_buttons_ |= 1 << b;
+            input_.swallow_click(b);
             return;
         }
-        push_button(b, true);
-        return;
     }
-    if (swallowed_buttons_ & (1 << b)) {
-        swallowed_buttons_ &= ~(1 << b);
-        return;
-    }
-    push_button(b, false);
-}
-
-void WebHost::push_button(int b, bool down) {
-    const int bit = 1 << b;
-    if (down) {
-        delivered_buttons_ |= bit;
-    } else {
-        if (!(delivered_buttons_ & bit)) return;  // its press never reached the game
-        delivered_buttons_ &= ~bit;
-    }
-    input_.push_back({Input::button, {}, b, down});
-}
-
-void WebHost::release_buttons() {
-    for (int b = 0; b < 3; ++b)
-        if (delivered_buttons_ & (1 << b)) push_button(b, false);
+    input_.button(b, down);
 }
 
 void WebHost::request_lock() {
@@ -300,13 +273,13 @@ void WebHost::on_lock_change(bool locked) {
         return;
     }
     // The browser ended it (Esc, focus lost) or the game did: buttons held are let go.
-    release_buttons();
+    input_.release_held_buttons();
     if (playing_) want_lock_ = false;  // only a click takes it back now
 }
 
 void WebHost::on_focus_lost() {
     if (locked_) zk_web_exit_lock();
-    release_buttons();
+    input_.release_held_buttons();
     for (auto& t : touches_) t.button = false;
 }
 
@@ -328,7 +301,7 @@ void WebHost::on_touch_start(int id, double x, double y, double now) {
         // A second finger is the right button, for as long as it stays.
         t.button = true;
         t.which = 1;
-        push_button(1, true);
+        input_.button(1, true);
     }
     touches_.push_back(t);
 }
@@ -340,15 +313,7 @@ void WebHost::on_touch_move(int id, double x, double y) {
         t.x = x, t.y = y;
         t.moved += std::hypot(dx, dy);
         // The first finger drags the funnel, in relative motion as a mouse would.
-        if (&t == &touches_.front() && t.which == 0) {
-            const int step = static_cast<int>(std::lround(dx));
-            if (step != 0) {
-                if (!input_.empty() && input_.back().kind == Input::motion)
-                    input_.back().value += step;
-                else
-                    input_.push_back({Input::motion, {}, step});
-            }
-        }
+        if (&t == &touches_.front() && t.which == 0) { input_.motion(static_cast<int>(std::lround(dx))); }
     }
 }
 
@@ -358,7 +323,7 @@ void WebHost::on_touch_end(int id, double now) {
     const Touch t = *it;
     touches_.erase(it);
     if (t.button) {
-        push_button(t.which, false);
+        input_.button(t.which, false);
         return;
     }
     if (t.which != 0 || t.moved > kTapTravel || now - t.began >= kHoldSeconds) return;
@@ -367,10 +332,10 @@ void WebHost::on_touch_end(int id, double now) {
     if (line_entry_) {
         zk_web_soft_keyboard(1);
     } else if (!playing_) {
-        push_key(" ");
+        input_.key(" ");
     } else {
-        push_button(0, true);
-        push_button(0, false);
+        input_.button(0, true);
+        input_.button(0, false);
     }
 }
 
@@ -379,7 +344,7 @@ void WebHost::hold_touches(double now) {
     Touch& t = touches_.front();
     if (!t.button && t.which == 0 && t.moved <= kTapTravel && now - t.began >= kHoldSeconds) {
         t.button = true;
-        push_button(0, true);
+        input_.button(0, true);
     }
 }
 
@@ -395,25 +360,16 @@ void WebHost::playing(bool on) {
 }
 
 void WebHost::pump(InputSink& sink, PumpReason why) {
-    waiting_for_key_ = why == PumpReason::waiting_for_key;
+    // The program waits for a key from its first pump that says so until a key reaches it: the
+    // pumps at the requests in between (its poll_key) do not end the wait.
+    if (why == PumpReason::waiting_for_key) waiting_for_key_ = true;
     const double now = monotonic_seconds();
     if (now - last_yield_ >= kYieldEvery) yield_to_browser(0);
     hold_touches(now);
-    while (!input_.empty()) {
-        const Input& in = input_.front();
-        switch (in.kind) {
-            case Input::key: (void)sink.key(in.code); break;  // a full buffer loses the key, as on a PC
-            case Input::motion:
-                sink.mouse_motion(in.value);
-                motion_delivered_ += in.value;
-                break;
-            case Input::button:
-                sink.mouse_button(in.value, in.down);
-                if (in.down) ++presses_delivered_;
-                break;
-        }
-        input_.pop_front();
-    }
+    const InputQueue::Delivered d = input_.deliver(sink);
+    if (d.keys > 0) waiting_for_key_ = false;
+    motion_delivered_ += d.motion;
+    presses_delivered_ += static_cast<std::uint64_t>(d.presses);
     publish_state();
 }
 
@@ -459,16 +415,7 @@ void WebHost::event(const std::string& line) {
     if (line.rfind("error ", 0) == 0) zk_web_hint(line.substr(6).c_str(), 1);
 }
 
-void WebHost::game_time(double t) {
-    zk_web_game_time(t);
-    const double offset = monotonic_seconds() - t;
-    // As on the desktop: small wobbles (a timer's lateness) smoothed, a step taken at once.
-    if (!offset_known_ || std::abs(offset - offset_) > 0.004)
-        offset_ = offset;
-    else
-        offset_ += 0.25 * (offset - offset_);
-    offset_known_ = true;
-}
+void WebHost::game_time(double t) { zk_web_game_time(t); }
 
 // Keeps the speaker's queue a little ahead of the audio clock. Runs whenever the game hands the
 // thread back, which is at least once a frame.
@@ -510,9 +457,8 @@ void WebHost::speaker(const ToneSchedule& tone) {
     feed_audio();
     if (!audio_running_ || !synth_) return;
     const double rate = synth_->sample_rate();
-    const double offset = offset_known_ ? offset_ : monotonic_seconds() - tone.queued_at;
-    // Game time to host time to the audio clock, plus the render-ahead.
-    const double at = (tone.start + offset + audio_offset_ + kAudioLatency) * rate;
+    // The pacer's host time of the tone, to the audio clock, plus the render-ahead.
+    const double at = (tone.host_start + audio_offset_ + kAudioLatency) * rate;
     auto start = static_cast<std::int64_t>(std::llround(at)) - audio_base_;
     if (tone.length <= 0) {
         if (tone.ticks == 0) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/input_queue.h"
 #include "host/common/picture.h"
 #include "host/common/tone_synth.h"
 #include "host/host.h"
@@ -48,12 +49,6 @@ public:
     void on_gesture();
 
 private:
-    struct Input {
-        enum Kind { key, motion, button } kind;
-        std::string code;
-        int value = 0;  // motion: dx; button: number
-        bool down = false;
-    };
     struct Touch {
         int id = -1;
         double x = 0, y = 0;  // last position
@@ -63,9 +58,6 @@ private:
         int which = 0;        // 0 left, 1 right
     };
 
-    void push_key(std::string code);
-    void push_button(int button, bool down);
-    void release_buttons();
     void request_lock();
     bool mouse_reaches_game() const { return !playing_ || locked_ || !ever_locked_; }
     void hold_touches(double now);
@@ -75,13 +67,11 @@ private:
     Phases phases_at(double t) const;
 
     double origin_ms_ = 0;
-    std::deque<Input> input_;
+    InputQueue input_;
     bool playing_ = false;
     bool locked_ = false;
-    bool ever_locked_ = false;   // the lock was granted in this game (it may only be lost after)
-    bool want_lock_ = false;     // a game is played without the lock: ask at the next gesture
-    int delivered_buttons_ = 0;  // buttons the game was told are down
-    int swallowed_buttons_ = 0;  // clicks that took the lock back: their release is kept too
+    bool ever_locked_ = false;  // the lock was granted in this game (it may only be lost after)
+    bool want_lock_ = false;    // a game is played without the lock: ask at the next gesture
     bool waiting_for_key_ = false;
     bool line_entry_ = false;  // the screen shows line entry's cursor: soft keyboard on touch
     bool touch_seen_ = false;
@@ -99,8 +89,6 @@ private:
     int screen_mode_ = -1;
 
     // Sound: game time to host time (smoothed), host time to the audio clock (one steady offset).
-    double offset_ = 0;
-    bool offset_known_ = false;
     double audio_offset_ = 0;  // audio context time minus host time
     bool audio_running_ = false;
     std::unique_ptr<ToneSynth> synth_;
