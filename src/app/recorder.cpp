@@ -38,8 +38,24 @@ int SessionRecorder::open_file(const std::string& path, std::string& why) {
 }
 
 SessionRecorder::SessionRecorder(Host& inner, int fd, std::string name, Notice notice)
+    : SessionRecorder(inner, Writer(), std::move(name), std::move(notice)) {
+    fd_ = fd;
+    write_ = [fd](const char* data, std::size_t size) -> std::string {
+        std::size_t at = 0;
+        while (at < size) {
+            const ssize_t n = ::write(fd, data + at, size - at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return std::strerror(errno);
+            if (n == 0) return "nothing written";
+            at += static_cast<std::size_t>(n);
+        }
+        return {};
+    };
+}
+
+SessionRecorder::SessionRecorder(Host& inner, Writer write, std::string name, Notice notice)
     : inner_(inner),
-      fd_(fd),
+      write_(std::move(write)),
       name_(std::move(name)),
       notice_(std::move(notice)),
       last_flush_(std::chrono::steady_clock::now()) {
@@ -220,20 +236,13 @@ void SessionRecorder::line(const std::string& text) {
 
 void SessionRecorder::flush() {
     last_flush_ = std::chrono::steady_clock::now();
-    if (failed_ || buffer_.empty()) return;
-    std::size_t at = 0;
-    while (at < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + at, buffer_.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failed_ = true;
-            if (notice_)
-                notice_("cannot write the recording " + name_ + ": " +
-                        (n < 0 ? std::strerror(errno) : "nothing written") + "; recording stopped");
-            break;
-        }
-        at += static_cast<std::size_t>(n);
-        written_ += static_cast<std::uint64_t>(n);
+    if (failed_ || buffer_.empty() || !write_) return;
+    const std::string why = write_(buffer_.data(), buffer_.size());
+    if (why.empty()) {
+        written_ += buffer_.size();
+    } else {
+        failed_ = true;
+        if (notice_) notice_("cannot write the recording " + name_ + ": " + why + "; recording stopped");
     }
     buffer_.clear();
 }

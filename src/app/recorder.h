@@ -23,6 +23,8 @@ namespace zk {
 class SessionRecorder final : public Host, private InputSink {
 public:
     using Notice = std::function<void(const std::string&)>;
+    // Writes the bytes out: nothing, or why they could not be written.
+    using Writer = std::function<std::string(const char* data, std::size_t size)>;
     static constexpr double kFlushSeconds = 1.0;
     static constexpr std::size_t kFlushBytes = 64 * 1024;
 
@@ -32,6 +34,8 @@ public:
 
     // Takes `fd` (open for writing) and closes it; `name` is the file's name in the notice.
     SessionRecorder(Host& inner, int fd, std::string name, Notice notice);
+    // Writes through `write` instead (the web page keeps the recording in the page).
+    SessionRecorder(Host& inner, Writer write, std::string name, Notice notice);
     ~SessionRecorder() override;
     SessionRecorder(const SessionRecorder&) = delete;
     SessionRecorder& operator=(const SessionRecorder&) = delete;
@@ -71,7 +75,8 @@ private:
     void host_failed();
 
     Host& inner_;
-    int fd_;
+    int fd_ = -1;
+    Writer write_;
     std::string name_;
     Notice notice_;
     InputSink* sink_ = nullptr;

@@ -3,17 +3,27 @@
 // size of the download.
 #include <string>
 
+#include "app/recorder.h"
 #include "app/startup.h"
 #include "host/web/web_host.h"
 
 extern "C" {
 void zk_web_error(const char* line);
 void zk_web_ended(int status);
+void zk_web_record(const char* data, int size);
 }
 
 int main() {
     static zk::WebHost host;  // outlives main: the page's callbacks may still arrive
-    const int status = zk::run_program(host, [](const std::string& line) { zk_web_error(line.c_str()); });
+    // The session is recorded into the page, which offers it as a download when the program ends.
+    static zk::SessionRecorder recorder(
+        host,
+        [](const char* data, std::size_t size) {
+            zk_web_record(data, static_cast<int>(size));
+            return std::string();
+        },
+        "in the page", [](const std::string& line) { zk_web_error(line.c_str()); });
+    const int status = zk::run_program(recorder, [](const std::string& line) { zk_web_error(line.c_str()); });
     zk_web_ended(status);
     return status;
 }

@@ -6,6 +6,7 @@
 // click that takes it back, Esc ending game 1; the demo's bounce tones in what reaches the
 // speakers; a whole play-through to the closing notice; touch in an emulated touch device. It
 // runs once from a local server (index.html) and once from file:// (zun-korba.html).
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
@@ -208,6 +209,23 @@ async function playThrough(browser, label, url) {
   s = await state(page);
   check(s.status === 0 && errors.length === 0, `${label}: the play-through ends cleanly`,
         `status ${s.status}, page errors ${JSON.stringify(errors)}`);
+  // The page offers the session's recording, and the native runner replays it to the same end.
+  const recording = s.recordingUrl &&
+      await page.evaluate(async (url) => (await fetch(url)).text(), s.recordingUrl);
+  const link = await page.evaluate(() => !!document.getElementById('recording'));
+  const replayDir = path.join(outDir, `${label}-replay`);
+  let replay = 'no recording';
+  if (recording) {
+    fs.mkdirSync(replayDir, {recursive: true});
+    fs.writeFileSync(path.join(replayDir, 'session.txt'), recording);
+    try {
+      replay = execFileSync(headlessBin, ['--check', path.join(replayDir, 'session.txt'), replayDir],
+                            {encoding: 'utf8', timeout: 60000, maxBuffer: 64 << 20}).split('\n').filter(Boolean)
+                   .filter((l) => l.startsWith('check')).join(' ');
+    } catch (e) { replay = `status ${e.status}: ${e.stderr}`; }
+  }
+  check(link && replay === 'check same', `${label}: the recording offered at the end replays to the same end`,
+        `${link ? 'a link' : 'no link'}, ${replay}`);
   await page.close();
 }
 

@@ -14,6 +14,7 @@ mergeInto(LibraryManager.library, {
     ready: false,  // the speaker can take samples
     field: null,   // the hidden text field that brings up a soft keyboard
     state: {},     // what tests and measurements read (window.zkState)
+    recording: [], // the session as recorded so far, in chunks (zk_web_record)
 
     // The largest 4:3 canvas the window holds above the hint, its backing store in device pixels.
     layout: function() {
@@ -345,6 +346,12 @@ mergeInto(LibraryManager.library, {
     ZK.hint(text, true);
   },
 
+  zk_web_record__deps: ['$ZK'],
+  zk_web_record: function(data, size) {
+    ZK.recording.push(HEAPU8.slice(data, data + size));
+    ZK.state.recordedBytes = (ZK.state.recordedBytes || 0) + size;
+  },
+
   zk_web_ended__deps: ['$ZK'],
   zk_web_ended: function(status) {
     ZK.state.ended = true;
@@ -353,5 +360,18 @@ mergeInto(LibraryManager.library, {
     if (status === 0) ZK.hint('The game has ended. Reload the page to play again.', false);
     else if (h && h.className !== 'error') ZK.hint('The game stopped (status ' + status + ').', true);
     if (document.pointerLockElement && document.exitPointerLock) document.exitPointerLock();
+    // The recording of the session, a script zun-korba-headless replays: offered to keep.
+    if (ZK.recording.length && h) {
+      var url = URL.createObjectURL(new Blob(ZK.recording, {type: 'text/plain'}));
+      ZK.state.recordingUrl = url;
+      var a = document.createElement('a');
+      a.id = 'recording';
+      a.href = url;
+      a.download = 'zun-korba-session.txt';
+      a.textContent = 'Download the recording';
+      a.style.color = 'inherit';
+      h.appendChild(document.createTextNode(' '));
+      h.appendChild(a);
+    }
   },
 });
