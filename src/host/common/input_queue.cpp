@@ -4,10 +4,10 @@ namespace zk {
 
 void InputQueue::motion(int dx) {
     if (dx == 0) return;
-    if (!queue_.empty() && queue_.back().kind == Item::motion)
+    if (!queue_.empty() && queue_.back().kind == Item::kMotion)
         queue_.back().value += dx;
     else
-        queue_.push_back({Item::motion, {}, dx});
+        queue_.push_back({Item::kMotion, {}, dx});
 }
 
 void InputQueue::button(int b, bool down) {
@@ -23,7 +23,7 @@ void InputQueue::button(int b, bool down) {
         if (!(delivered_buttons_ & bit)) return;  // its press never reached the game
         delivered_buttons_ &= ~bit;
     }
-    queue_.push_back({Item::button, {}, b, down});
+    queue_.push_back({Item::kButton, {}, b, down});
 }
 
 void InputQueue::release_held_buttons() {
@@ -36,15 +36,15 @@ InputQueue::Delivered InputQueue::deliver(InputSink& sink) {
     while (!queue_.empty()) {
         const Item& in = queue_.front();
         switch (in.kind) {
-            case Item::key:
+            case Item::kKey:
                 (void)sink.key(in.code);  // a full buffer loses the key, as on a PC
                 ++d.keys;
                 break;
-            case Item::motion:
+            case Item::kMotion:
                 sink.mouse_motion(in.value);
                 d.motion += in.value;
                 break;
-            case Item::button:
+            case Item::kButton:
                 sink.mouse_button(in.value, in.down);
                 if (in.down) ++d.presses;
                 break;

@@ -20,11 +20,11 @@ public:
         int presses = 0;
     };
 
-    void key(std::string code) { queue_.push_back({Item::key, std::move(code)}); }
+    void key(std::string code) { queue_.push_back({Item::kKey, std::move(code)}); }
     void motion(int dx);
-    // button: 0 left, 1 right, 2 middle.
-    void button(int button, bool down);
-    void swallow_click(int button) { swallowed_ |= 1 << button; }
+    // which: 0 left, 1 right, 2 middle.
+    void button(int which, bool down);
+    void swallow_click(int which) { swallowed_ |= 1 << which; }
     // The pointer left the game with buttons held: the game is told they were let go.
     void release_held_buttons();
 
@@ -33,7 +33,7 @@ public:
 
 private:
     struct Item {
-        enum Kind { key, motion, button } kind;
+        enum Kind { kKey, kMotion, kButton } kind;
         std::string code;
         int value = 0;  // motion: dx; button: number
         bool down = false;
