@@ -31,24 +31,14 @@
 #include "host/headless/script.h"
 #include "host/sdl/sdl_host.h"
 #include "support/forwarding_host.h"
+#include "support/rng.h"
 
 namespace zk {
 namespace {
 
-class Rng {
-public:
-    explicit Rng(std::uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    std::uint64_t next() {
-        std::uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int range(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1)); }
-    bool chance(double p) { return static_cast<double>(next() >> 11) / 9007199254740992.0 < p; }
-
-private:
-    std::uint64_t s_;
+// Each seed's generator starts apart from the soak's own for the same seed.
+struct Rng : testing::Rng {
+    explicit Rng(std::uint64_t seed) : testing::Rng(seed * 0x9E3779B97F4A7C15ull + 1) {}
 };
 
 void push(SDL_Event e) { SDL_PushEvent(&e); }
