@@ -516,8 +516,9 @@ void SoakHost::hostile_burst(InputSink& sink, bool in_game) {
 }
 
 void SoakHost::pump(InputSink& sink, PumpReason why) {
-    ++frame_;
     GameTimeHost::pump(sink, why);  // the keys typed ahead
+    if (!screen()) return;          // the program's first requests come before its first picture
+    ++frame_;
     if (held_.frames > 0) {
         if (--held_.frames % held_.every == 0) send(sink, held_.key);
     }
