@@ -31,7 +31,8 @@ build: deps
 run: game
 	./$(BUILD)/zun-korba $(ARGS)
 
-test: fuzz-smoke test-web test-plain test-asan
+# On CI (a clean machine) the .deb is also installed with dpkg, run and removed, and lintian runs.
+test: fuzz-smoke test-web $(if $(CI),package-check) test-plain test-asan
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
