@@ -49,6 +49,14 @@ double cpu_seconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
+// A Space typed into the real window, as SDL delivers it.
+void press_space() {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strcpy(e.text.text, " ");
+    SDL_PushEvent(&e);
+}
+
 double peak_megabytes() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -227,12 +235,6 @@ int main(int argc, char** argv) {
         });
         std::atomic<bool> stop{false};
         std::thread hand;
-        auto press = [] {
-            SDL_Event e{};
-            e.type = SDL_TEXTINPUT;
-            std::strcpy(e.text.text, " ");
-            SDL_PushEvent(&e);
-        };
         auto start_hand = [&](InputSink&, double, bool playing) {
             if (in_game || !playing) return;
             in_game = true;
@@ -259,7 +261,7 @@ int main(int argc, char** argv) {
                 }
             });
         };
-        real = run_game1(sdl, press, start_hand, seconds);
+        real = run_game1(sdl, press_space, start_hand, seconds);
         stop = true;
         if (hand.joinable()) hand.join();
     }
@@ -277,12 +279,6 @@ int main(int argc, char** argv) {
         std::atomic<bool> stop{false};
         std::thread hand;
         bool in_game = false;
-        auto press = [] {
-            SDL_Event e{};
-            e.type = SDL_TEXTINPUT;
-            std::strcpy(e.text.text, " ");
-            SDL_PushEvent(&e);
-        };
         auto start_hand = [&](InputSink&, double, bool playing) {
             if (in_game || !playing) return;
             in_game = true;
@@ -300,7 +296,7 @@ int main(int argc, char** argv) {
                 }
             });
         };
-        steady = run_game1(sdl, press, start_hand, std::min(seconds, 6.0));
+        steady = run_game1(sdl, press_space, start_hand, std::min(seconds, 6.0));
         stop = true;
         if (hand.joinable()) hand.join();
         if (const AudioOut* a = sdl.audio(); a && a->active()) audio_lead = a->largest_lead();
@@ -343,11 +339,13 @@ int main(int argc, char** argv) {
     std::printf("  peak memory:                     %.1f MB (target < 80 MB)\n", peak_real);
     std::printf("steady motion, one mickey a millisecond to and fro, %.1f s of game 1 on the real host\n",
                 steady.wall_seconds);
-    std::printf("  funnel speed:                    %.0f pixels/s; %ld of %ld passes moved it (%.1f %%)\n",
-                static_cast<double>(steady.funnel_travel) / steady.wall_seconds, steady.funnel_travel / 4, steady.passes,
-                100.0 * static_cast<double>(steady.funnel_travel / 4) / static_cast<double>(std::max(1L, steady.passes)));
+    std::printf(
+        "  funnel speed:                    %.0f pixels/s; %ld of %ld passes moved it (%.1f %%)\n",
+        static_cast<double>(steady.funnel_travel) / steady.wall_seconds, steady.funnel_travel / 4, steady.passes,
+        100.0 * static_cast<double>(steady.funnel_travel / 4) / static_cast<double>(std::max(1L, steady.passes)));
     std::printf("  passes per second:               %.1f; CPU of one core %.1f %% (with the hand's thread)\n",
-                static_cast<double>(steady.passes) / steady.wall_seconds, 100.0 * steady.cpu_seconds / steady.wall_seconds);
+                static_cast<double>(steady.passes) / steady.wall_seconds,
+                100.0 * steady.cpu_seconds / steady.wall_seconds);
     if (audio_lead >= 0)
         std::printf("  audio latency:                   %.2f ms; the device's callback ran at most %.2f ms ahead\n",
                     audio_latency * 1000, audio_lead * 1000);

@@ -70,11 +70,7 @@ protected:
         return o;
     }
     void pump() { host.pump(m, PumpReason::running); }
-    std::vector<std::string> keys() {
-        std::vector<std::string> out;
-        while (!m.keyboard.empty()) out.push_back(m.keyboard.pop());
-        return out;
-    }
+    std::vector<std::string> keys() { return testing::take_keys(m.keyboard); }
     std::vector<fs::path> shots() const {
         std::vector<fs::path> out;
         for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path());

@@ -4,8 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "input/keyboard.h"
 
 namespace zk::testing {
+
+// Every key waiting in the keyboard buffer, taken out in order.
+inline std::vector<std::string> take_keys(KeyBuffer& keyboard) {
+    std::vector<std::string> out;
+    while (!keyboard.empty()) out.push_back(keyboard.pop());
+    return out;
+}
 
 inline void push(const SDL_Event& e) {
     SDL_Event copy = e;

@@ -23,11 +23,7 @@ protected:
         return o;
     }
     void pump() { host.pump(m, PumpReason::running); }
-    std::vector<std::string> keys() {
-        std::vector<std::string> out;
-        while (!m.keyboard.empty()) out.push_back(m.keyboard.pop());
-        return out;
-    }
+    std::vector<std::string> keys() { return testing::take_keys(m.keyboard); }
     int motion_count() {
         MouseRegisters r;
         r.m1 = 11;
