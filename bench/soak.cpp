@@ -366,8 +366,8 @@ public:
         ++f_.tones;
         if (in_game_) ++tones_in_game_;
     }
-    void event(const std::string& line) override {
-        if (line.rfind("error", 0) == 0) fail("event: " + line);
+    void event(const HostEvent& e) override {
+        if (std::holds_alternative<GameError>(e)) fail("event: " + event_line(e));
     }
     void present(const Screen& s) override {
         GameTimeHost::present(s);

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         return status == 0 && recorder.failed() ? 2 : status;
     } catch (const zk::HostError& e) {  // no window could be opened
         std::cerr << "zun-korba: " << e.what() << '\n';
-        return e.status();
+        return zk::exit_code(e.status());
     } catch (const std::exception& e) {  // out of memory, at start or while closing
         std::cerr << "zun-korba: " << e.what() << '\n';
         return 1;

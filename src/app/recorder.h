@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/common/session_hash.h"
-#include "host/host.h"
+#include "boundary/host.h"
 
 namespace zk {
 
@@ -52,7 +52,7 @@ public:
     void present(const Screen& screen) override;
     void speaker(const ToneSchedule& tone) override;
     void playing(bool on) override { inner_.playing(on); }
-    void event(const std::string& line) override { inner_.event(line); }
+    void event(const HostEvent& e) override { inner_.event(e); }
     void game_time(double t) override;
     double play_clock(double game_seconds) override;
     void finished(const Screen& screen) override;

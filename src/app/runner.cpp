@@ -26,7 +26,7 @@ int end_log(std::ostream& log, std::ostream& err, int status) {
     try {
         log << "end " << status << '\n';
         log.flush();
-        if (!log) throw HostError("cannot write the run log", 2);
+        if (!log) throw HostError("cannot write the run log", ExitStatus::bad_use);
     } catch (const std::exception& e) {
         // The log's first failure has been reported already when the run ended on it.
         if (status != 2) err << kProgram << ": " << e.what() << '\n';

@@ -19,12 +19,12 @@ int run_program(Host& host, const std::function<void(const std::string&)>& err, 
         machine.emplace(host);
         status = start_program(*machine);
     } catch (const QuitRequested&) { status = 0; } catch (const IllegalFunctionCall& e) {
-        host.event(std::string("error ") + e.what());
+        host.event(GameError{e.what()});
         err(e.what());
         status = 1;
     } catch (const HostError& e) {
         err(names.program + ": " + e.what());
-        status = e.status();
+        status = exit_code(e.status());
     } catch (const std::exception& e) {
         err(names.program + ": " + e.what());
         status = names.internal_error_status;
@@ -34,7 +34,7 @@ int run_program(Host& host, const std::function<void(const std::string&)>& err, 
             host.finished(machine->screen);
         } catch (const HostError& e) {
             err(names.program + ": " + e.what());
-            if (status == 0) status = e.status();
+            if (status == 0) status = exit_code(e.status());
         } catch (const std::exception& e) {
             err(names.program + ": " + e.what());
             if (status == 0) status = names.internal_error_status;

@@ -3,7 +3,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "host/host.h"
+#include "boundary/host.h"
 
 namespace zk {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/host.h"
+#include "boundary/host.h"
 
 namespace zk {
 
@@ -42,13 +42,13 @@ void FdWriteBuf::drain() {
     const char* p = pbase();
     std::size_t left = static_cast<std::size_t>(pptr() - pbase());
     setp(buffer_, buffer_ + sizeof buffer_);
-    if (failed_) throw HostError(what_ + ": an earlier write failed", 2);
+    if (failed_) throw HostError(what_ + ": an earlier write failed", ExitStatus::bad_use);
     while (left > 0) {
         const ssize_t n = fd_ < 0 ? (errno = EBADF, -1) : ::write(fd_, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             failed_ = true;
-            throw HostError(what_ + ": " + std::strerror(n < 0 ? errno : EIO), 2);
+            throw HostError(what_ + ": " + std::strerror(n < 0 ? errno : EIO), ExitStatus::bad_use);
         }
         p += n;
         left -= static_cast<std::size_t>(n);

@@ -1,5 +1,5 @@
 #pragma once
-#include "host/host.h"
+#include "boundary/host.h"
 #include "input/game_clock.h"
 
 namespace zk {

@@ -8,7 +8,7 @@ namespace zk {
 
 Machine::Machine(Host& h) : host(h), screen(nullptr), pacer(h, *this, screen), speaker(pacer, h) {
     screen.set_meter(&pacer);
-    screen.on_mode_change = [this](int mode) { host.event("mode " + std::to_string(mode)); };
+    screen.on_mode_change = [this](int mode) { host.event(ModeChanged{mode}); };
     const TimeOfDay tod = host.time_of_day();
     start_of_day_ = tod.hours * 3600.0 + tod.minutes * 60.0 + tod.seconds + tod.hundredths / 100.0;
 }

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/host.h"
+#include "boundary/host.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "machine/pacer.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "host/host.h"
+#include "boundary/host.h"
 #include "input/game_clock.h"
 #include "screen/cost.h"
 

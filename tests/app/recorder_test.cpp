@@ -41,7 +41,7 @@ public:
     void speaker(const ToneSchedule& tone) override { tones += tone_line(tone); }
     void pump(InputSink& sink, PumpReason why) override {
         if (t_ > limit_) {
-            if (fail_) throw HostError("the window went away", 1);
+            if (fail_) throw HostError("the window went away", ExitStatus::game_error);
             throw QuitRequested();
         }
         if (chance(0.0005)) stall_ += 0.5;

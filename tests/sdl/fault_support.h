@@ -25,7 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "host/host.h"
+#include "boundary/host.h"
 #include "support/forwarding_host.h"
 
 extern char** environ;

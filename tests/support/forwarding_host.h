@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "host/host.h"
+#include "boundary/host.h"
 
 namespace zk::testing {
 
@@ -20,7 +20,7 @@ public:
     void present(const Screen& screen) override { inner_.present(screen); }
     void speaker(const ToneSchedule& tone) override { inner_.speaker(tone); }
     void playing(bool on) override { inner_.playing(on); }
-    void event(const std::string& line) override { inner_.event(line); }
+    void event(const HostEvent& e) override { inner_.event(e); }
     void game_time(double t) override { inner_.game_time(t); }
     double play_clock(double game_seconds) override { return inner_.play_clock(game_seconds); }
     void finished(const Screen& screen) override { inner_.finished(screen); }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/common/keys.h"
-#include "host/host.h"
+#include "boundary/host.h"
 
 namespace zk::testing {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host.h"
+#include "boundary/host.h"
 
 namespace zk {
 

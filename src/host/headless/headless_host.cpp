@@ -100,8 +100,8 @@ void HeadlessHost::speaker(const ToneSchedule& tone) {
     if (log_) *log_ << line;
 }
 
-void HeadlessHost::event(const std::string& line) {
-    if (log_) *log_ << line << '\n';
+void HeadlessHost::event(const HostEvent& e) {
+    if (log_) *log_ << event_line(e) << '\n';
 }
 
 }  // namespace zk

@@ -9,7 +9,7 @@
 #include "host/common/session_hash.h"
 #include "host/headless/out_dir.h"
 #include "host/headless/script.h"
-#include "host/host.h"
+#include "boundary/host.h"
 
 namespace zk {
 
@@ -27,7 +27,7 @@ public:
     void pump(InputSink& sink, PumpReason why) override;
     void present(const Screen& screen) override { screen_ = &screen; }
     void speaker(const ToneSchedule& tone) override;
-    void event(const std::string& line) override;
+    void event(const HostEvent& e) override;
     void game_time(double t) override { t_ = t; }
     // The game time, or from the first `clock` line on the value the last one gave.
     double play_clock(double game_seconds) override { return clock_set_ ? clock_ : game_seconds; }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host.h"
+#include "boundary/host.h"
 
 namespace zk {
 
@@ -16,9 +16,9 @@ namespace zk {
 // never ended). The runner reports it with its line number and exits 2.
 class ScriptError : public HostError {
 public:
-    static constexpr int kStatus = 2;
+    static constexpr int kStatus = exit_code(ExitStatus::bad_use);
     ScriptError(int line, const std::string& what)
-        : HostError("line " + std::to_string(line) + ": " + what, kStatus),
+        : HostError("line " + std::to_string(line) + ": " + what, ExitStatus::bad_use),
           line_(line) {}
     int line() const { return line_; }
 

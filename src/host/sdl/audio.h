@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/common/tone_synth.h"
-#include "host/host.h"
+#include "boundary/host.h"
 
 namespace zk {
 

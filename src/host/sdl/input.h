@@ -2,7 +2,7 @@
 #include <SDL.h>
 
 #include "host/common/input_queue.h"
-#include "host/host.h"
+#include "boundary/host.h"
 #include "host/sdl/host_keys.h"
 
 namespace zk {

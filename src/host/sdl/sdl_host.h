@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/common/volume.h"
-#include "host/host.h"
+#include "boundary/host.h"
 
 namespace zk {
 
@@ -24,7 +24,7 @@ enum class HostKey;
 // No window can be opened: the message names the cause in one line.
 class DisplayUnavailable : public HostError {
 public:
-    explicit DisplayUnavailable(const std::string& why) : HostError(why, 1) {}
+    explicit DisplayUnavailable(const std::string& why) : HostError(why, ExitStatus::game_error) {}
 };
 
 struct SdlHostOptions {

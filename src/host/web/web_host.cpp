@@ -410,9 +410,9 @@ void WebHost::publish_state() {
                  static_cast<double>(presses_delivered_), static_cast<double>(motion_delivered_));
 }
 
-void WebHost::event(const std::string& line) {
-    zk_web_event(line.c_str());
-    if (line.rfind("error ", 0) == 0) zk_web_hint(line.substr(6).c_str(), 1);
+void WebHost::event(const HostEvent& e) {
+    zk_web_event(event_line(e).c_str());
+    if (const auto* error = std::get_if<GameError>(&e)) zk_web_hint(error->message.c_str(), 1);
 }
 
 void WebHost::game_time(double t) { zk_web_game_time(t); }

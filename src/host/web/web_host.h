@@ -8,7 +8,7 @@
 #include "host/common/input_queue.h"
 #include "host/common/picture.h"
 #include "host/common/tone_synth.h"
-#include "host/host.h"
+#include "boundary/host.h"
 
 namespace zk {
 
@@ -31,7 +31,7 @@ public:
     void present(const Screen& screen) override;
     void speaker(const ToneSchedule& tone) override;
     void playing(bool on) override;
-    void event(const std::string& line) override;
+    void event(const HostEvent& e) override;
     void game_time(double t) override;
 
     // --- called by the page's event handlers (never sleep, only queue)

@@ -2,10 +2,19 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <variant>
 
 namespace zk {
 
 class Screen;
+
+// How a program ends, as every entry point returns it to the system.
+enum class ExitStatus : int {
+    ok = 0,          // the player left, or asked to quit
+    game_error = 1,  // the game's own error (an illegal function call), or no display
+    bad_use = 2,     // a bad option, script or file; a write that failed
+};
+constexpr int exit_code(ExitStatus s) { return static_cast<int>(s); }
 
 // The window was closed, or SIGINT/SIGTERM arrived, or a script ended: main exits 0 at once.
 class QuitRequested : public std::exception {
@@ -17,11 +26,11 @@ public:
 // program ends with the message in one line and the status.
 class HostError : public std::runtime_error {
 public:
-    HostError(const std::string& what, int status) : std::runtime_error(what), status_(status) {}
-    int status() const { return status_; }
+    HostError(const std::string& what, ExitStatus status) : std::runtime_error(what), status_(status) {}
+    ExitStatus status() const { return status_; }
 
 private:
-    int status_;
+    ExitStatus status_;
 };
 
 struct TimeOfDay {
@@ -55,6 +64,24 @@ struct ToneSchedule {
     double host_start = 0;  // the host time of `start`, from the pacer's mapping (real hosts)
 };
 
+// What the program tells its host besides pictures and tones: the screen's mode changed, or the
+// program ends on an illegal function call.
+struct ModeChanged {
+    int mode = 0;
+    bool operator==(const ModeChanged&) const = default;
+};
+struct GameError {
+    std::string message;
+    bool operator==(const GameError&) const = default;
+};
+using HostEvent = std::variant<ModeChanged, GameError>;
+
+// The line of the runner's log for an event: "mode 13", "error Illegal function call".
+inline std::string event_line(const HostEvent& e) {
+    if (const auto* m = std::get_if<ModeChanged>(&e)) return "mode " + std::to_string(m->mode);
+    return "error " + std::get<GameError>(e).message;
+}
+
 // What the game asks of a host, and nothing more.
 class Host {
 public:
@@ -71,8 +98,8 @@ public:
     virtual void speaker(const ToneSchedule& tone) = 0;
     // Told when a game starts and ends: a real host captures the pointer only during play.
     virtual void playing(bool on) { (void)on; }
-    // Events worth a line of the run's log (the headless runner prints them): mode changes, errors.
-    virtual void event(const std::string& line) { (void)line; }
+    // Mode changes and the game's error (the headless runner logs them, the page shows the error).
+    virtual void event(const HostEvent& e) { (void)e; }
     // The game time now, told before every pump (at frame boundaries and input requests), after
     // the pacer has met real time there.
     virtual void game_time(double t) { (void)t; }
