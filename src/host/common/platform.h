@@ -186,6 +186,13 @@ struct AudioOpened {
     std::string why_not;  // "the dummy audio driver", SDL's error...
 };
 
+// What became of a file saved: where it went (a path), or where it could not go and why.
+struct Saved {
+    bool ok = false;
+    std::string where;  // the path written; when it failed, the folder (may be empty)
+    std::string why;    // when it failed, in a few words
+};
+
 // --- the device ----------------------------------------------------------------------------
 
 class Platform {
@@ -220,9 +227,8 @@ public:
     virtual bool fullscreen() const = 0;
     // Saves a file the player asked for (a screenshot) under a free name like `name` (adding -2,
     // -3 ... rather than replacing one), wherever this platform keeps them (the pictures folder,
-    // a download). Returns the one line to tell: where it went, or why it could not. May be
-    // called from the kit's writer thread.
-    virtual std::string save_file(const std::string& name, const std::vector<std::uint8_t>& bytes) = 0;
+    // a download). May be called from the kit's writer thread.
+    virtual Saved save_file(const std::string& name, const std::vector<std::uint8_t>& bytes) = 0;
 };
 
 }  // namespace zk
