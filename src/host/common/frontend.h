@@ -53,6 +53,8 @@ struct PadAction {
     std::string key;  // a poll_key code, or empty
 };
 PadAction pad_action(PadButton b);
+// How far a stick's axis (-1..1) is pushed past its dead zone, 0..1.
+double pad_push(double axis);
 // The pointer's speed (units per second) for a push of 0..1 held for `held` seconds.
 double pad_pointer_speed(double push, double held);
 
@@ -122,6 +124,13 @@ public:
     void poll_events();
 
 private:
+    // A tone or a silence for the sample clock, in the platform's time.
+    struct Command {
+        double start, end, hz;
+        bool silence;
+        bool follows;  // starts on the sample the tone before it ends
+    };
+
     void handle(const PlatformEvent& e);
     void key_down(const KeyDown& k);
     void host_key_pressed(HostKey k);
@@ -132,10 +141,19 @@ private:
     void pad_button(const PadButtonChange& b);
     void move_pad_pointer(double now);
     void set_paused(bool on);
-    void show_frame(bool whole);
+    void hold_while_paused();
+    void housekeeping(double raw_now);
+    void mouse_button(int button, bool down);
+    void pointer_motion(int dx);
+    void audio_lost();
+    void submit(const Command& c);
+    bool mouse_reaches_game() const { return !playing_ || captured_; }
+    bool pads_moving() const;
+    const Picture& overlaid(const Picture& picture);
     void start_audio();
     void render(float* out, int n, double now) override;  // AudioSource
-    double now_();
+    // Host time (monotonic_seconds) to the platform's clock.
+    double raw(double host_time) const { return host_time + origin_ + paused_total_; }
 
     Platform& platform_;
     std::ostream* notices_;
@@ -148,17 +166,19 @@ private:
     InputQueue input_;
     bool quit_ = false;
     bool playing_ = false, captured_ = false;
-    bool paused_ = false;
+    bool paused_ = false, recapture_ = false, drop_text_ = false;
     double paused_since_ = 0, paused_total_ = 0;
 
     // gamepad
     struct Pad {
         int id = 0;
-        double x = 0, y = 0;     // the stick
-        int dx = 0, dy = 0;      // the d-pad
+        double x = 0;            // the stick, across
+        int dx = 0;              // the d-pad, across: -1, 0, 1
         double held_since = -1;  // when the pointer began to move
         double carry = 0;        // fractional motion kept for the next step
+        int buttons = 0;         // the mouse buttons it holds down
     };
+    std::vector<PlatformEvent> events_;
     std::vector<Pad> pads_;
     double pads_moved_at_ = -1;
 
@@ -168,7 +188,8 @@ private:
     OutputPainter painter_;
     int out_w_ = 0, out_h_ = 0;
     Rect letterbox_;
-    bool whole_ = true, visible_ = true;
+    bool whole_ = true, visible_ = true, overlay_shown_ = false;
+    Picture overlay_;
     const Screen* last_screen_ = nullptr;
     std::uint64_t pictures_ = 0;
     double first_picture_at_ = -1, last_present_ = -1, largest_gap_ = 0;
@@ -176,14 +197,9 @@ private:
     std::deque<std::shared_future<std::string>> screenshots_;
 
     // sound: tones on a sample clock locked to the host's clock
-    struct Command {
-        double start, end, hz;
-        bool silence;
-        bool follows;  // starts on the sample the tone before it ends
-    };
     mutable std::mutex audio_mutex_;
     AudioOpened audio_;
-    bool audio_open_ = false, audio_running_ = false;
+    bool audio_open_ = false, audio_running_ = false, told_no_sound_ = false;
     double audio_retry_at_ = -1;
     double latency_ = 0.0233;
     double sounding_until_ = -1;  // host time at which the last tone queued ends
