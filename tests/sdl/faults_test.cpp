@@ -638,7 +638,8 @@ std::uint32_t centre_pixel(const SdlHost& host) {
     int w = 0, h = 0;
     const std::vector<std::uint32_t> px = host.window_pixels(w, h);
     if (px.empty()) return 0xDEAD;
-    return px[static_cast<std::size_t>(h / 2) * static_cast<std::size_t>(w) + static_cast<std::size_t>(w / 2)] & 0xFFFFFF;
+    return px[static_cast<std::size_t>(h / 2) * static_cast<std::size_t>(w) + static_cast<std::size_t>(w / 2)] &
+           0xFFFFFF;
 }
 
 // Whatever the window system or the renderer kept of a minimised window, the picture is drawn

@@ -79,11 +79,12 @@ void Frontend::sleep_until(double t) {
         hold_while_paused();
         if (quit_) return;  // the pump that follows throws
         housekeeping(platform_.now());
-        const double now = monotonic_seconds();
-        if (now >= t) return;
-        double wake = t;
+        // On the platform's clock, so that waiting until a time and reading it agree exactly.
+        const double now = platform_.now(), until = raw(t);
+        if (now >= until) return;
+        double wake = until;
         if (pads_moving()) wake = std::min(wake, now + kPadStepSeconds);
-        platform_.wait_until(raw(wake));
+        platform_.wait_until(wake);
     }
 }
 

@@ -37,7 +37,9 @@ Phases blink_phases(double t) {
 
 double next_blink_change(double t) {
     const auto frame = static_cast<long long>(std::floor(t * kVgaRefreshHz));
-    return static_cast<double>((frame / 8 + 1) * 8) / kVgaRefreshHz;
+    const double next = static_cast<double>((frame / 8 + 1) * 8) / kVgaRefreshHz;
+    // Always later than t, though t be a change itself that rounding put a hair before it.
+    return next > t ? next : next + 8 / kVgaRefreshHz;
 }
 
 Rect letterbox(int out_w, int out_h, int pic_w, int pic_h, Scaling scaling) {
