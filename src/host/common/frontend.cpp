@@ -33,6 +33,8 @@ constexpr double kAudioIdleSeconds = 0.5;
 constexpr double kAudioRetrySeconds = 3;
 // While a stick or the d-pad is held the pointer moves in steps this far apart.
 constexpr double kPadStepSeconds = 1.0 / 60;
+// A still screen waiting for a key wakes at least this often (the game's time moves a frame).
+constexpr double kIdleWait = 0.1;
 // A paused screen looks for events at least this often.
 constexpr double kPausedWait = 0.25;
 
@@ -88,11 +90,31 @@ void Frontend::sleep_until(double t) {
     }
 }
 
-void Frontend::pump(InputSink& sink, PumpReason) {
+void Frontend::pump(InputSink& sink, PumpReason why) {
     poll_events();
     hold_while_paused();
     housekeeping(platform_.now());
     report_screenshots(false);
+    const InputQueue::Delivered d = input_.deliver(sink);
+    if (quit_) throw QuitRequested();
+    // A still screen waiting for a key: nothing to do until an event comes, the picture's blink
+    // changes or the sound falls idle. The game's time stands still meanwhile, as in a stall.
+    if (why == PumpReason::waiting_for_key && d.keys == 0 && d.presses == 0 && d.motion == 0 && !sink.keys_waiting() &&
+        last_screen_)
+        wait_idle(sink);
+}
+
+void Frontend::wait_idle(InputSink& sink) {
+    const double now = platform_.now();
+    double until = now + kIdleWait;
+    if (key_.show_cursor || pictures_r_.has_blinking()) until = std::min(until, next_blink_change(now));
+    if (audio_running_) until = std::min(until, sounding_until_ + kAudioIdleSeconds + 0.001);
+    if (pads_moving()) until = std::min(until, now + kPadStepSeconds);
+    platform_.wait_until(until);
+    poll_events();
+    hold_while_paused();
+    housekeeping(platform_.now());
+    present(*last_screen_);  // a blink that changed shows now
     (void)input_.deliver(sink);
     if (quit_) throw QuitRequested();
 }

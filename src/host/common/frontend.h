@@ -142,6 +142,7 @@ private:
     void move_pad_pointer(double now);
     void set_paused(bool on);
     void hold_while_paused();
+    void wait_idle(InputSink& sink);
     void housekeeping(double raw_now);
     void mouse_button(int button, bool down);
     void pointer_motion(int dx);
