@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
         host_options.fullscreen = o.fullscreen;
         host_options.volume = o.volume;
         host_options.muted = o.mute;
+        host_options.integer_scaling = o.integer_scaling;
+        host_options.pause_on_focus_loss = o.pause_on_focus_loss;
         // The recording's file is opened before the window, so that a bad name ends nothing begun.
         int record_fd = -1;
         if (!o.record.empty()) {

@@ -11,7 +11,8 @@ namespace {
 constexpr const char* kName = "zun-korba";
 
 constexpr const char* kFooter = R"(Keys kept by the window (they never reach the game):
-  Alt+Enter               fullscreen on and off
+  Alt+Enter, F11          fullscreen on and off
+  Pause                   pause the game (any other key resumes)
   Ctrl+F10                release the mouse pointer (a click takes it back)
   Ctrl+F5, PrintScreen    save a screenshot (in the pictures folder)
   Ctrl+F8                 mute and unmute
@@ -63,6 +64,9 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
         ->type_name("0..100")
         ->check(CLI::Range(0, 100).description(""));
     app.add_flag("--mute", o.mute, "Start with the sound muted (Ctrl+F8 unmutes)");
+    app.add_flag("--integer-scaling", o.integer_scaling,
+                 "Scale the picture by whole multiples only (sharper, with wider borders)");
+    app.add_flag("--pause-on-focus-loss", o.pause_on_focus_loss, "Pause the game when the window loses the focus");
     app.add_option("--record", o.record, "Record the session into FILE, a script zun-korba-headless replays")
         ->type_name("FILE");
     try {

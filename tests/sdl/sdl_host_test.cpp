@@ -229,3 +229,43 @@ TEST(SdlWindow, APictureBroughtUpToDateShowsTheWholeScreen) {
 
 }  // namespace
 }  // namespace zk
+
+namespace zk {
+namespace {
+
+// --integer-scaling: whole multiples only, wider borders; and no window past 8K, whatever is asked.
+TEST(SdlWindow, IntegerScalingAndTheLargestWindow) {
+    std::ostringstream notices;
+    SdlHostOptions o;
+    o.notices = &notices;
+    o.integer_scaling = true;
+    SdlHost host(o);
+    Machine m(host);
+    m.screen.set_screen_mode(Screen::kGraphicsMode);
+    m.screen.set_palette_entry(0, 63 * 65536);  // blue: the picture against black borders
+    host.present(m.screen);
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> px = host.window_pixels(w, h);
+    ASSERT_EQ(px.size(), static_cast<std::size_t>(w) * h);
+    auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(480, 59), 0x000000u);  // 960 x 600: three times 320 x 200, 60 rows of border
+    EXPECT_EQ(at(480, 60), 0x0000FFu);
+    EXPECT_EQ(at(480, 659), 0x0000FFu);
+    EXPECT_EQ(at(480, 660), 0x000000u);
+
+    SdlHostOptions big;
+    big.notices = &notices;
+    big.width = 16000, big.height = 9000;
+    SdlHost huge(big);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(huge.window().sdl(), &ww, &wh);
+    EXPECT_LE(ww, 7680);
+    EXPECT_LE(wh, 4320);
+    SDL_SetWindowSize(huge.window().sdl(), 30000, 30000);
+    SDL_GetWindowSize(huge.window().sdl(), &ww, &wh);
+    EXPECT_LE(ww, 7680);
+    EXPECT_LE(wh, 4320);
+}
+
+}  // namespace
+}  // namespace zk
