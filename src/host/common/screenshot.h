@@ -1,9 +1,15 @@
 #pragma once
+#include <condition_variable>
+#include <cstddef>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <iosfwd>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "host/common/picture.h"
 
@@ -25,5 +31,59 @@ std::string screenshot_name(const std::tm& local);
 // what happened in one line on `notices`; returns the path written, nothing if it failed.
 std::optional<std::string> save_screenshot(const Picture& picture, int width, int height, const std::string& folder,
                                            const std::tm& local, std::ostream& notices);
+
+// Writes screenshots on one thread of its own, in the order they were asked for, so that play
+// does not wait for the scaling and compression (tens of milliseconds for a large window). At
+// most `capacity` pictures wait or are being written: a shot asked for beyond that is refused,
+// which bounds the memory held and the time quitting takes to write what was asked for. Nothing
+// accepted is lost: the destructor (or finish()) writes it all.
+class ScreenshotWriter {
+public:
+    static constexpr std::size_t kCapacity = 3;
+
+    // What became of one shot: the file written, or nothing; and its line for the terminal
+    // ("zun-korba: screenshot saved as PATH" or "zun-korba: cannot save a screenshot in ...").
+    struct Report {
+        std::optional<std::string> path;
+        std::string line;
+    };
+    struct Shot {
+        Picture picture;
+        int width = 0, height = 0;
+        std::string folder;
+        std::tm local{};
+    };
+    // How a shot is written: save_screenshot, unless a test gives its own.
+    using Save = std::function<Report(const Shot&)>;
+
+    explicit ScreenshotWriter(std::size_t capacity = kCapacity, Save save = {});
+    ~ScreenshotWriter();
+    ScreenshotWriter(const ScreenshotWriter&) = delete;
+    ScreenshotWriter& operator=(const ScreenshotWriter&) = delete;
+
+    // The picture as shown, to be saved at width x height in `folder` under the name of `local`
+    // (see save_screenshot). False, and nothing kept, when `capacity` shots are already under way:
+    // the caller tells the player the shot was refused.
+    bool submit(Picture picture, int width, int height, std::string folder, const std::tm& local);
+    // The shots finished since the last call, in order (the game's thread calls it at each pump).
+    std::vector<Report> take_reports();
+    // Shots accepted and not yet written.
+    std::size_t under_way() const;
+    // Waits until every accepted shot is written.
+    void finish();
+
+private:
+    void run();
+
+    const std::size_t capacity_;
+    Save save_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<Shot> queue_;
+    std::size_t writing_ = 0;  // taken from the queue, not yet finished
+    std::vector<Report> reports_;
+    bool stopping_ = false;
+    std::thread thread_;  // started last, once the rest is made
+};
 
 }  // namespace zk
