@@ -86,6 +86,15 @@ std::string screenshot_name(const std::tm& local) {
     return name;
 }
 
+std::vector<std::uint8_t> encode_screenshot(const Picture& picture, int width, int height) {
+    if (picture.width <= 0 || width <= 0 || height <= 0) return {};
+    Picture shown;
+    shown.width = width, shown.height = height;
+    shown.argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    SharpScaler().scale(picture, width, height, shown.argb.data(), width);
+    return encode_png(shown);
+}
+
 std::optional<std::string> save_screenshot(const Picture& picture, int width, int height, const std::string& folder,
                                            const std::tm& local, std::ostream& notices) {
     auto fail = [&](const std::string& why) -> std::optional<std::string> {
@@ -93,11 +102,7 @@ std::optional<std::string> save_screenshot(const Picture& picture, int width, in
         return std::nullopt;
     };
     if (picture.width <= 0 || width <= 0 || height <= 0) return fail("nothing is shown yet");
-    Picture shown;
-    shown.width = width, shown.height = height;
-    shown.argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    SharpScaler().scale(picture, width, height, shown.argb.data(), width);
-    const std::vector<std::uint8_t> bytes = encode_png(shown);
+    const std::vector<std::uint8_t> bytes = encode_screenshot(picture, width, height);
     if (bytes.empty()) return fail("the picture cannot be encoded");
 
     const std::string name = screenshot_name(local);

@@ -1,6 +1,7 @@
 #pragma once
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <deque>
 #include <functional>
@@ -26,6 +27,10 @@ std::string pictures_folder(const EnvReader& env);
 // zun-korba-YYYYMMDD-HHMMSS.png for a local time.
 std::string screenshot_name(const std::tm& local);
 
+// The picture scaled to width x height (sharp pixels) as PNG bytes; empty when there is nothing
+// to show or it cannot be encoded.
+std::vector<std::uint8_t> encode_screenshot(const Picture& picture, int width, int height);
+
 // Saves the picture scaled to width x height (its 4:3 shape as shown, sharp pixels) as a PNG in
 // `folder`, under the name of `local`, with -2, -3 ... added rather than replacing a file. Tells
 // what happened in one line on `notices`; returns the path written, nothing if it failed.
@@ -50,10 +55,11 @@ public:
     struct Shot {
         Picture picture;
         int width = 0, height = 0;
-        std::string folder;
+        std::string folder;  // for save_screenshot; a Save of its own may keep files elsewhere
         std::tm local{};
     };
-    // How a shot is written: save_screenshot, unless a test gives its own.
+    // How a shot is written, on the writer's thread: save_screenshot, unless the host gives its
+    // own (encode_screenshot, then a platform's way to keep a file; a test's gate).
     using Save = std::function<Report(const Shot&)>;
 
     explicit ScreenshotWriter(std::size_t capacity = kCapacity, Save save = {});
