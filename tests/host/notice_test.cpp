@@ -33,9 +33,7 @@ TEST(OnScreenNotice, AppearsExtendsOnTheSameTextIsReplacedAndGoes) {
     OnScreenNotice n;
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string("at ") + std::to_string(s.look) + (s.show ? std::string(" after ") + s.show : ""));
-        if (s.show) {
-            EXPECT_EQ(n.show(s.show, s.at), s.change);
-        }
+        if (s.show) { EXPECT_EQ(n.show(s.show, s.at), s.change); }
         EXPECT_EQ(n.visible(s.look) ? n.text() : "", std::string(s.text));
         EXPECT_DOUBLE_EQ(n.next_change(s.look), s.next);
         EXPECT_EQ(n.box(960, 720, {0, 0, 960, 720}, s.look) == Box{}, *s.text == 0);
