@@ -5,9 +5,9 @@
 #include "boundary/host.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "machine/pacer.h"
 #include "input/random.h"
 #include "input/speaker.h"
+#include "machine/pacer.h"
 #include "screen/screen.h"
 
 namespace zk {
@@ -59,6 +59,7 @@ public:
     bool keys_waiting() const override { return !keyboard.empty(); }
     void mouse_motion(int dx) override { mouse.motion(dx); }
     void mouse_button(int button, bool down) override { mouse.button(button, down); }
+    bool mouse_button_seen(int button) const override { return mouse.seen(button); }
 
 private:
     double start_of_day_ = 0;  // seconds since midnight at game time 0

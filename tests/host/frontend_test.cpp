@@ -31,6 +31,7 @@ public:
     void mouse_button(int button, bool down) override {
         buttons.push_back(std::string(down ? "press " : "release ") + std::to_string(button));
     }
+    bool mouse_button_seen(int) const override { return true; }  // read at once
     std::vector<std::string> keys;
     long long motion = 0;
     std::vector<std::string> buttons;
@@ -228,7 +229,6 @@ TEST_F(Kit, AToneQueuedBehindAnotherStartsOnTheSampleItEnds) {
 
 TEST_F(Kit, SoundStopsWhenIdleStartsAheadOfTheNextToneAndOutlivesALostDevice) {
     ASSERT_TRUE(platform.audio_running);
-    Game g;
     kit().sleep_until(kit().monotonic_seconds() + 1.0);
     EXPECT_FALSE(platform.audio_running) << "nothing sounds: the stream stops";
     const double t0 = kit().monotonic_seconds();
@@ -301,6 +301,7 @@ TEST_F(Kit, TheGamepadIsTheMouseInHostTime) {
     platform.send(PadButtonChange{3, PadButton::x, true});
     platform.send(PadRemoved{3});  // unplugged with A held: let go
     pump();
+    pump();  // a release that came with its press reaches the game once a read has seen the press
     EXPECT_EQ(game.buttons, (std::vector<std::string>{"press 0", "release 0"}));
     EXPECT_EQ(game.keys, (std::vector<std::string>{"\r", "Y"}));
 }
