@@ -14,6 +14,9 @@ namespace {
 
 // Waiting on events in steps no longer than this keeps a quit prompt even if no event wakes us.
 constexpr double kLongestWait = 0.1;
+// A wait this short is slept plainly: waiting on the window system's events costs a round of
+// system calls each time, and the game waits around a thousand times a second in play.
+constexpr double kPlainSleep = 0.004;
 // The window system is asked for events at most this often (a mouse sends up to 1000 a second).
 constexpr double kPumpEvery = 0.002;
 
@@ -80,7 +83,7 @@ void SdlPlatform::wait_until(double t) {
         if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;  // the kit takes it
         const double left = t - now();
         if (left <= 0) return;
-        if (left > 0.002) {
+        if (left > kPlainSleep) {
             // Wake for any event (a quit above all); the last millisecond is slept precisely.
             const double wait = std::min(left - 0.001, kLongestWait);
             const bool woken = SDL_WaitEventTimeout(nullptr, static_cast<int>(wait * 1000)) != 0;
