@@ -374,6 +374,27 @@ TEST_F(Kit, HiddenNothingIsShownAndBackItIsDrawnWhole) {
     EXPECT_EQ(platform.frames.size(), shown + 1);
 }
 
+TEST_F(Kit, TheHostsLinesShowOverThePictureForAMoment) {
+    Screen s;
+    s.set_screen_mode(Screen::kGraphicsMode);
+    kit().present(s);
+    key(KeyId::f8, kModCtrl);
+    pump();
+    kit().present(s);  // the screen is as it was, the notice is new
+    ASSERT_FALSE(platform.frames.empty());
+    EXPECT_TRUE(platform.frames.back().notice);
+    EXPECT_EQ(said.str(), "zun-korba: volume 100, muted\n");
+    const std::size_t n = platform.frames.size();
+    kit().sleep_until(kit().monotonic_seconds() + 1.0);
+    kit().present(s);
+    EXPECT_EQ(platform.frames.size(), n);  // nothing changed
+    kit().sleep_until(kit().monotonic_seconds() + 0.6);
+    kit().present(s);
+    ASSERT_EQ(platform.frames.size(), n + 1);  // gone: drawn again whole, without it
+    EXPECT_FALSE(platform.frames.back().notice);
+    EXPECT_TRUE(platform.frames.back().whole);
+}
+
 TEST(KitRules, ThePainterWritesOnlyWhatChanged) {
     Screen s;
     s.set_screen_mode(Screen::kGraphicsMode);
