@@ -413,17 +413,20 @@ int main(int argc, char** argv) {
                 head.game_seconds, head_rate, head.wall_seconds);
     std::printf("  real:      %ld passes in %.2f s wall = %.1f passes/s (game time %.2f s, %llu frames)\n", real.passes,
                 real.wall_seconds, real_rate, real.game_seconds, static_cast<unsigned long long>(real.frames));
-    std::printf("  ratio real / headless:           %.4f (target 0.97 .. 1.03)\n", real_rate / head_rate);
-    std::printf("  CPU of one core, real run:       %.1f %% (target < 5 %% on the processor's path)\n",
-                100.0 * real.cpu_seconds / real.wall_seconds);
+    const double pace = real_rate / head_rate;
+    std::printf("  ratio real / headless:           %.4f (target 0.97 .. 1.03) %s\n", pace,
+                verdict(pace >= 0.97 && pace <= 1.03));
+    std::printf("  CPU of one core, real run:       %.1f %% (target < 5 %% on the processor's path) %s\n",
+                100.0 * real.cpu_seconds / real.wall_seconds, verdict(real.cpu_seconds / real.wall_seconds < 0.05));
     std::printf("  pictures to the window by:       %s\n", video_path.c_str());
     std::printf("  largest gap between presents:    %.1f ms\n", real.largest_gap * 1000);
-    std::printf("  launch to first picture:         %.1f ms (target < 200 ms)\n", first_picture * 1000);
+    std::printf("  launch to first picture:         %.1f ms (target < 200 ms) %s\n", first_picture * 1000,
+                verdict(first_picture >= 0 && first_picture < 0.2));
     std::printf(
         "  mouse motion to funnel on screen: mean %.1f ms, median %.1f ms, max %.1f ms over %zu moves"
         " (one frame = %.1f ms)\n",
         d.mean * 1000, d.median * 1000, d.max * 1000, d.n, Pacer::kFrame * 1000);
-    std::printf("  peak memory:                     %.1f MB (target < 80 MB)\n", peak_real);
+    std::printf("  peak memory:                     %.1f MB (target < 80 MB) %s\n", peak_real, verdict(peak_real < 80));
     std::printf("steady motion, one mickey a millisecond to and fro, %.1f s of game 1 on the real host\n",
                 steady.wall_seconds);
     std::printf(
