@@ -9,7 +9,6 @@
 #include "games/motion.h"
 #include "input/keyboard.h"
 #include "input/numbers.h"
-#include "screen/metal.h"
 
 namespace zk {
 namespace {
@@ -138,9 +137,8 @@ void set_up_play_field(PlayContext& c) {
         s.put_sprite(p.funnel_x, p.funnel_y, c.sprites.funnel_opens_up, put_xor);
     }
     if (c.setup.game_number == 3) {
-        draw_small_donut(s, 160, 90);
-        s.capture_sprite(118, 60, 202, 120, c.sprites.donut_upper);
-        s.capture_sprite(118, 60, 202, 120, c.sprites.donut_lower);
+        c.sprites.draw_and_capture(s, SpriteId::donut_upper);  // the donut stays on the play screen
+        c.sprites.draw_and_capture(s, SpriteId::donut_lower);
     }
 }
 

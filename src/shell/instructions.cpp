@@ -2,7 +2,6 @@
 // bouncing at the sides until a key is pressed.
 #include "input/errors.h"
 #include "screen/lettering.h"
-#include "screen/metal.h"
 #include "screen/turtle.h"
 #include "shell/screens.h"
 
@@ -84,9 +83,8 @@ void show_instructions_screen(Machine& m, Sprites& sprites, const PlayerSetup& s
     // Drawn at the scale FUN left behind, in the colour after its N.
     draw_turtle(s, "bm186,176c51D3BD2D1");
 
-    draw_metal_ball(s, 17, 20);
-    s.capture_sprite(1, 6, 33, 34, sprites.ball);
-    s.capture_sprite(36, 6, 68, 34, sprites.ball_eraser);  // nothing was drawn there: background only
+    sprites.draw_and_capture(s, SpriteId::ball);
+    sprites.draw_and_capture(s, SpriteId::ball_eraser);  // nothing was drawn there: background only
 }
 
 void run_bounce_demo(Machine& m, Sprites& sprites, const PlayerSetup& setup) {

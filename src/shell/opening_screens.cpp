@@ -128,8 +128,7 @@ const TextLine kIntroduction[] = {
 void show_title_screen(Machine& m, Sprites& sprites) {
     Screen& s = m.screen;
     // The donut is captured before anything else can reach into its rectangle.
-    draw_metal_donut(s, 160, 100, 16);
-    s.capture_sprite(108, 56, 212, 144, sprites.donut);
+    sprites.draw_and_capture(s, SpriteId::donut);
 
     // The frame: four bars shaded across their width, their ends mitred into diagonal seams.
     draw_bands(s, Ramp::metal,
