@@ -5,9 +5,9 @@
 #include "boundary/host.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "machine/pacer.h"
 #include "input/random.h"
 #include "input/speaker.h"
+#include "machine/pacer.h"
 #include "screen/screen.h"
 
 namespace zk {
