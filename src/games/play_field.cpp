@@ -81,25 +81,25 @@ void place_time(Screen& s) {
 void show_status_line(Screen& s) {
     s.locate(kStatusRow, kTitleColumn);
     s.set_text_colour(kTitleColour);
-    s.print_text("ZUN KORBA", false);
+    s.print_text("ZUN KORBA", Line::keep);
     s.spaces(kLabelGap);
     s.set_text_colour(kTimeColour);
-    s.print_text("TIME = " + std::to_string(kPlaySeconds), false);
+    s.print_text("TIME = " + std::to_string(kPlaySeconds), Line::keep);
     s.spaces(kLabelGap);
     s.set_text_colour(kScoreColour);
-    s.print_text("SCORE = 0", false);
+    s.print_text("SCORE = 0", Line::keep);
 }
 
 void show_score(PlayContext& c) {
     Screen& s = c.m.screen;
     s.locate(kStatusRow, kScoreColumn);
     s.set_text_colour(kScoreColour);
-    s.print_text(score_status_text(c.play.score), false);
+    s.print_text(score_status_text(c.play.score), Line::keep);
 }
 
 void show_time_left(PlayContext& c) {
     place_time(c.m.screen);
-    c.m.screen.print_number(c.play.time_left, false);
+    c.m.screen.print_number(c.play.time_left, Line::keep);
 }
 
 bool end_of_pass(PlayContext& c, EndingKey ending) {
@@ -110,7 +110,7 @@ bool end_of_pass(PlayContext& c, EndingKey ending) {
     if (key_ends) return true;
     place_time(c.m.screen);
     if (p.time_left <= 0) return true;
-    c.m.screen.print_number(p.time_left, false);
+    c.m.screen.print_number(p.time_left, Line::keep);
     return false;
 }
 

@@ -51,8 +51,10 @@ public:
     float random_unit() { return random.next_unit(); }
     void busy_wait(int count) { pacer.busy_wait(count); }
 
-    // --- play
-    void playing(bool on) { host.playing(on); }
+    // --- play: the host captures the pointer while a game is played
+    enum class Play : bool { ends, begins };
+    void playing(Play p) { host.playing(p == Play::begins); }
+    void playing(bool on) { host.playing(on); }  // for callers not yet written with Play
 
     // InputSink (the host side)
     bool key(const std::string& code) override { return keyboard.push(code); }

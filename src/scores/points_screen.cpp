@@ -31,8 +31,8 @@ void show_points_screen(Machine& m, Sprites& sprites, HighScoreTable& t, int gam
 
     s.locate(11, 17);
     s.set_text_colour(32);
-    s.print_text("GAME ", false);
-    s.print_number(game, true);
+    s.print_text("GAME ", Line::keep);
+    s.print_number(game, Line::end);
 
     enter_score(t, game, score, name);
 
@@ -40,11 +40,11 @@ void show_points_screen(Machine& m, Sprites& sprites, HighScoreTable& t, int gam
         s.locate(kListingRow + rank, kNameColumn);
         s.set_text_colour(63 + rank);
         // A longer name would push its points onto the next rank's row; the table keeps it whole.
-        s.print_text(std::string_view(t.names[rank]).substr(0, kShownNameLength), false);
+        s.print_text(std::string_view(t.names[rank]).substr(0, kShownNameLength), Line::keep);
         s.tab_to(kPointsColumn);
-        if (t.points[rank][game] < 10) s.print_text(" ", false);  // lines up with two digits
-        s.print_number(t.points[rank][game], false);
-        s.print_text("Points", true);
+        if (t.points[rank][game] < 10) s.print_text(" ", Line::keep);  // lines up with two digits
+        s.print_number(t.points[rank][game], Line::keep);
+        s.print_text("Points", Line::end);
     }
     m.wait_any_key();
 }

@@ -426,14 +426,14 @@ void Screen::put_char(std::uint8_t ch) {
     ++text_col_;
 }
 
-void Screen::print_text(std::string_view text, bool end_line) {
+void Screen::print_text(std::string_view text, Line line) {
     const int left = text_width_ - text_col_ + 1;
     if (static_cast<long long>(text.size()) > left && text_col_ > 1) new_line();
     for (char ch : text) put_char(static_cast<std::uint8_t>(ch));
-    if (end_line) new_line();
+    if (line == Line::end) new_line();
 }
 
-void Screen::print_number(int value, bool end_line) { print_text(number_text(value), end_line); }
+void Screen::print_number(int value, Line line) { print_text(number_text(value), line); }
 
 void Screen::spaces(int n) {
     if (n <= 0) return;

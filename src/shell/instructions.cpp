@@ -71,12 +71,12 @@ void show_instructions_screen(Machine& m, Sprites& sprites, const PlayerSetup& s
 
     s.locate(6, 18);
     s.set_text_colour(32);
-    s.print_text("GAME", false);
-    s.print_number(setup.game_number, true);
+    s.print_text("GAME", Line::keep);
+    s.print_number(setup.game_number, Line::end);
 
     s.locate(8, 1);
     s.set_text_colour(35);
-    for (const char* line : kInstructionLines[setup.game_number - 1]) s.print_text(line, true);
+    for (const char* line : kInstructionLines[setup.game_number - 1]) s.print_text(line, Line::end);
 
     write_big_word(s, BigWord::of("HAVE", 134, 176, 48, 4));
     write_big_word(s, BigWord::of("FUN", 166, 176, 48, 4));
