@@ -4,15 +4,17 @@
 
 namespace zk {
 
-// The images the games move about, each drawn as a metal shape and captured from a rectangle.
+// The images the games move about, each drawn as a metal shape and captured from a rectangle:
+// the title's donut; the instructions screen's ball and the background beside it; the points
+// screen's two lying funnels and its upright one; game 3's small donut, twice.
 enum class SpriteId {
-    donut,               // the title's donut
-    ball,                // the instructions screen's ball
-    ball_eraser,         // background beside that ball
-    funnel_opens_right,  // the points screen's lying funnels and upright one
+    donut,
+    ball,
+    ball_eraser,
+    funnel_opens_right,
     funnel_opens_left,
     funnel_opens_up,
-    donut_upper,  // game 3's small donut, twice
+    donut_upper,
     donut_lower,
 };
 
