@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "host/common/session_hash.h"
 #include "boundary/host.h"
+#include "host/common/session_hash.h"
 
 namespace zk {
 
@@ -64,6 +64,7 @@ private:
     bool keys_waiting() const override { return sink_->keys_waiting(); }
     void mouse_motion(int dx) override;
     void mouse_button(int button, bool down) override;
+    bool mouse_button_seen(int button) const override { return sink_->mouse_button_seen(button); }
 
     // `run` lines so that the lines after them take effect at the pump at game time t.
     void reach(double t);

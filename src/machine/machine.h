@@ -61,6 +61,7 @@ public:
     bool keys_waiting() const override { return !keyboard.empty(); }
     void mouse_motion(int dx) override { mouse.motion(dx); }
     void mouse_button(int button, bool down) override { mouse.button(button, down); }
+    bool mouse_button_seen(int button) const override { return mouse.seen(button); }
 
 private:
     double start_of_day_ = 0;  // seconds since midnight at game time 0

@@ -1,10 +1,8 @@
 #include "host/sdl/host_keys.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <ostream>
-#include <sstream>
 
 #include "host/common/screenshot.h"
 #include "host/sdl/audio.h"
@@ -54,25 +52,15 @@ void SdlHost::save_screenshot_now() {
     std::tm local{};
     localtime_r(&now, &local);
     // Scaling and compressing a large picture takes tens of milliseconds, which play would lose:
-    // it is done on a thread of its own, one shot after the other so that names are taken in
-    // order. The picture as shown: at the size of the 4:3 rectangle the window last drew it in.
-    std::shared_future<std::string> before =
-        screenshots_.empty() ? std::shared_future<std::string>{} : screenshots_.back();
-    screenshots_.push_back(std::async(std::launch::async, [picture = picture_->picture(), w = picture_->shown().w,
-                                                           h = picture_->shown().h, folder, local, before] {
-                               if (before.valid()) before.wait();
-                               std::ostringstream line;
-                               save_screenshot(picture, w, h, folder, local, line);
-                               return line.str();
-                           }).share());
+    // the writer does it on its own thread, in order. The picture as shown: at the size of the
+    // 4:3 rectangle the window last drew it in.
+    if (!screenshots_.submit(picture_->picture(), picture_->shown().w, picture_->shown().h, folder, local))
+        *notices_ << "zun-korba: screenshot refused: still writing\n";
 }
 
 void SdlHost::report_screenshots(bool wait) {
-    while (!screenshots_.empty() &&
-           (wait || screenshots_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
-        *notices_ << screenshots_.front().get();
-        screenshots_.pop_front();
-    }
+    if (wait) screenshots_.finish();
+    for (const auto& r : screenshots_.take_reports()) *notices_ << r.line;
 }
 
 }  // namespace zk

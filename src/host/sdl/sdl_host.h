@@ -1,15 +1,14 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <future>
 #include <iosfwd>
 #include <memory>
 #include <string>
 
-#include "host/common/volume.h"
 #include "boundary/host.h"
+#include "host/common/screenshot.h"
+#include "host/common/volume.h"
 
 namespace zk {
 
@@ -71,7 +70,8 @@ public:
     SdlWindow& window() const { return *window_; }
     const Volume& volume() const { return volume_; }
     // Saves the picture as shown (what the screenshot keys do). The file is scaled, encoded and
-    // written away from the game's thread, in order; its line is told at a later pump.
+    // written away from the game's thread, in order; its line is told at a later pump. While
+    // the writer is full the shot is refused, with a line saying so.
     void save_screenshot_now();
     // Waits for the screenshots under way and tells their lines (the destructor does too).
     void finish_screenshots() { report_screenshots(true); }
@@ -92,8 +92,8 @@ private:
     std::unique_ptr<AudioOut> audio_;
     Volume volume_;
     std::string screenshot_folder_;
-    // The screenshots under way, in order: each one's line to tell.
-    std::deque<std::shared_future<std::string>> screenshots_;
+    // The screenshots under way, in order: each one's line is told at a pump.
+    ScreenshotWriter screenshots_;
 
     std::uint64_t pictures_ = 0;
     double first_picture_at_ = -1;
