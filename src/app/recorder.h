@@ -6,6 +6,8 @@
 
 #include "host/common/session_hash.h"
 #include "boundary/host.h"
+#include "input/play_clock.h"
+#include "machine/machine.h"
 
 namespace zk {
 
@@ -28,8 +30,9 @@ public:
     static constexpr double kFlushSeconds = 1.0;
     static constexpr std::size_t kFlushBytes = 64 * 1024;
 
-    // Opens (creates or empties) the file to record into: -1 and the reason in `why` when it
-    // cannot be written.
+    // Opens (creates) the file to record into: -1 and the reason in `why` when it cannot be
+    // written. An existing file is not emptied until the recording's first lines are written to
+    // it; a write that fails cuts a regular file back to its last whole line.
     static int open_file(const std::string& path, std::string& why);
 
     // Takes `fd` (open for writing) and closes it; `name` is the file's name in the notice.
@@ -73,6 +76,7 @@ private:
     void flush();
     // The wrapped host failed (or quit) between pumps: the replay ends at the last one.
     void host_failed();
+    static Writer fd_writer(int fd);
 
     Host& inner_;
     int fd_ = -1;
@@ -88,11 +92,13 @@ private:
     bool started_ = false;     // the `time` line is written
     bool have_time_ = false;   // a game time has been told
     double t_ = 0;             // the game time of the last pump
+    double before_ = 0;        // the game time of the pump before it (an earlier one), or -inf
     double reached_ = 0;       // where the runs written so far end, as the runner adds them up
     std::string keys_;         // key names taken at this pump, not yet written
     long long motion_ = 0;     // motion at this pump, not yet written
     bool clock_read_ = false;  // a play clock value has been written
-    double clock_ticks_ = 0;   // its whole ticks
+    double clock_written_ = 0;  // its whole ticks
+    PlayClockTicks clock_ticks_{kTicksPerSecond};  // the clock as the program counts it
     bool quit_ = false;        // the session ended by QuitRequested or a host failure
     bool ended_ = false;       // the `expect` line is written
     ToneLogHash tones_;

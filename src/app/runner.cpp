@@ -40,11 +40,7 @@ int refuse(std::ostream& log, std::ostream& err, const std::string& why) {
     return end_log(log, err, ScriptError::kStatus);
 }
 
-std::string seconds_text(double s) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", s);
-    return buf;
-}
+std::string seconds_text(double s) { return format_real(s); }
 
 // The first way the replay's end differs from the recording's, or nothing.
 std::string first_difference(const ExpectedEnd& e, const HeadlessHost& host) {
