@@ -88,11 +88,12 @@ void type(const std::string& k) {
 // through SdlHost's own handling of SDL's queue.
 class SdlPlayer final : public testing::ForwardingHost {
 public:
-    SdlPlayer(Host& inner, std::uint64_t seed, double play_seconds, bool quiet_keys)
+    SdlPlayer(Host& inner, std::uint64_t seed, double play_seconds, bool quiet_keys, bool steady = false)
         : ForwardingHost(inner),
           r_(seed),
           play_(play_seconds),
-          quiet_keys_(quiet_keys) {
+          quiet_keys_(quiet_keys),
+          steady_(steady) {
         const int game = r_.range(1, 3);
         opening_ = {" ",  " ", "A", "d", "a", "\r", r_.chance(0.5) ? "y" : "n", "\r", std::to_string(game),
                     "\r", " ", " "};
@@ -123,6 +124,12 @@ private:
             if (r_.chance(0.05)) type(kAnswers[r_.range(0, 7)]);
             return;
         }
+        if (steady_) {
+            // A hand that never rests: the funnel swept back and forth, some counts every pump.
+            if (r_.chance(0.005)) dir_ = -dir_;
+            motion(dir_ * r_.range(1, 12));
+            return;
+        }
         if (r_.chance(0.1)) motion(r_.range(-60, 60));
         if (r_.chance(0.01)) button(SDL_BUTTON_LEFT, left_ = !left_);
         if (r_.chance(0.003)) button(SDL_BUTTON_RIGHT, right_ = !right_);
@@ -138,6 +145,8 @@ private:
     Rng r_;
     double play_;
     bool quiet_keys_;
+    bool steady_;
+    int dir_ = 1;
     std::vector<std::string> opening_;
     std::size_t next_ = 0;
     double t_ = 0, typed_at_ = 0, close_at_ = 1e30;
@@ -166,13 +175,14 @@ struct Session {
 };
 
 // One session through the real window; recorded (and replayed with the check) or not.
-Session run_session(std::uint64_t seed, double play_seconds, bool recording, bool quiet_keys, const std::string& path) {
+Session run_session(std::uint64_t seed, double play_seconds, bool recording, bool quiet_keys, const std::string& path,
+                    bool steady = false) {
     Session s;
     std::ostringstream notices;
     SdlHostOptions o;
     o.notices = &notices;
     SdlHost window(o);
-    SdlPlayer player(window, seed, play_seconds, quiet_keys);
+    SdlPlayer player(window, seed, play_seconds, quiet_keys, steady);
     std::ostringstream err;
     const double cpu0 = cpu_seconds();
     struct GameClock final : testing::ForwardingHost {
@@ -300,7 +310,26 @@ int bench(std::uint64_t seed, int rounds, const std::string& folder) {
                 (recorded / plain - 1) * 100);
     std::printf("recording's size: %.1f KB per minute of play (opening screens included)\n",
                 static_cast<double>(bytes) / game[1] * 60 / 1024);
-    return 0;
+    // Steady motion, the largest recordings: the mouse moves at every pump of a game; each
+    // recording must still replay to the same end.
+    std::uint64_t steady_bytes = 0;
+    double steady_game = 0;
+    for (int i = 0; i < 2; ++i) {
+        const Session st =
+            run_session(seed + 100 + static_cast<std::uint64_t>(i), 20.0, true, true, folder + "/steady.txt", true);
+        std::remove((folder + "/steady.txt").c_str());
+        if (!st.ok) {
+            std::printf("soak_sdl --bench: steady motion: %s\n", st.why.c_str());
+            return 1;
+        }
+        steady_bytes += st.bytes;
+        steady_game += st.game_seconds;
+    }
+    const double per_minute = static_cast<double>(steady_bytes) / steady_game * 60 / 1024;
+    std::printf("recording's size under steady motion: %.1f KB per minute of play (target at most 50, replays "
+                "--check-exact): %s\n",
+                per_minute, per_minute <= 50 ? "ok" : "MISSED");
+    return per_minute <= 50 ? 0 : 1;
 }
 
 }  // namespace

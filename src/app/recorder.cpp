@@ -20,11 +20,14 @@
 
 namespace zk {
 
-int SessionRecorder::open_file(const std::string& path, std::string& why) {
+int SessionRecorder::open_file(const std::string& path, std::string& why, bool* created) {
     // Not emptied here: an existing file is replaced only once the session is being recorded (at
     // the first write), so a start that fails (no display) leaves it as it was.
     // O_NONBLOCK: a FIFO with no reader is refused at once instead of holding the start.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+    if (created) *created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), kFlags);
     if (fd < 0) {
         why = std::strerror(errno);
         return -1;

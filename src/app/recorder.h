@@ -33,7 +33,8 @@ public:
     // Opens (creates) the file to record into: -1 and the reason in `why` when it cannot be
     // written. An existing file is not emptied until the recording's first lines are written to
     // it; a write that fails cuts a regular file back to its last whole line.
-    static int open_file(const std::string& path, std::string& why);
+    // `created` (when given) tells whether the file is a new one.
+    static int open_file(const std::string& path, std::string& why, bool* created = nullptr);
 
     // Takes `fd` (open for writing) and closes it; `name` is the file's name in the notice.
     SessionRecorder(Host& inner, int fd, std::string name, Notice notice);
