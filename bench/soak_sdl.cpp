@@ -125,8 +125,11 @@ private:
             return;
         }
         if (steady_) {
-            // A hand that never rests: the funnel swept back and forth, some counts every pump.
-            if (r_.chance(0.005)) dir_ = -dir_;
+            // A hand that never rests, on a mouse that reports 125 times a second: the funnel
+            // swept back and forth.
+            if (t_ - moved_at_ < 0.008) return;
+            moved_at_ = t_;
+            if (r_.chance(0.02)) dir_ = -dir_;
             motion(dir_ * r_.range(1, 12));
             return;
         }
@@ -147,6 +150,7 @@ private:
     bool quiet_keys_;
     bool steady_;
     int dir_ = 1;
+    double moved_at_ = 0;
     std::vector<std::string> opening_;
     std::size_t next_ = 0;
     double t_ = 0, typed_at_ = 0, close_at_ = 1e30;
@@ -260,6 +264,32 @@ int soak(int sessions, std::uint64_t seed, int jobs, const std::string& folder) 
     return failed ? 1 : 0;
 }
 
+// Steady motion, the largest recordings: the mouse moves all through a game; each recording must
+// still replay to the same end. Its size a minute, against the target.
+int steady_size(std::uint64_t seed, const std::string& folder) {
+    std::uint64_t steady_bytes = 0;
+    double steady_game = 0;
+    for (int i = 0; i < 2; ++i) {
+        const Session st =
+            run_session(seed + 100 + static_cast<std::uint64_t>(i), 20.0, true, true, folder + "/steady.txt", true);
+        if (const char* keep = std::getenv("ZK_KEEP_STEADY"))
+            std::rename((folder + "/steady.txt").c_str(), (std::string(keep) + std::to_string(i) + ".txt").c_str());
+        else
+            std::remove((folder + "/steady.txt").c_str());
+        if (!st.ok) {
+            std::printf("soak_sdl --bench: steady motion: %s\n", st.why.c_str());
+            return 1;
+        }
+        steady_bytes += st.bytes;
+        steady_game += st.game_seconds;
+    }
+    const double per_minute = static_cast<double>(steady_bytes) / steady_game * 60 / 1024;
+    std::printf("recording's size under steady motion: %.1f KB per minute of play (target at most 50, replays "
+                "--check-exact): %s\n",
+                per_minute, per_minute <= 50 ? "ok" : "MISSED");
+    return per_minute <= 50 ? 0 : 1;
+}
+
 int bench(std::uint64_t seed, int rounds, const std::string& folder) {
     double cpu[2] = {0, 0}, game[2] = {0, 0};
     std::uint64_t bytes = 0;
@@ -310,26 +340,7 @@ int bench(std::uint64_t seed, int rounds, const std::string& folder) {
                 (recorded / plain - 1) * 100);
     std::printf("recording's size: %.1f KB per minute of play (opening screens included)\n",
                 static_cast<double>(bytes) / game[1] * 60 / 1024);
-    // Steady motion, the largest recordings: the mouse moves at every pump of a game; each
-    // recording must still replay to the same end.
-    std::uint64_t steady_bytes = 0;
-    double steady_game = 0;
-    for (int i = 0; i < 2; ++i) {
-        const Session st =
-            run_session(seed + 100 + static_cast<std::uint64_t>(i), 20.0, true, true, folder + "/steady.txt", true);
-        std::remove((folder + "/steady.txt").c_str());
-        if (!st.ok) {
-            std::printf("soak_sdl --bench: steady motion: %s\n", st.why.c_str());
-            return 1;
-        }
-        steady_bytes += st.bytes;
-        steady_game += st.game_seconds;
-    }
-    const double per_minute = static_cast<double>(steady_bytes) / steady_game * 60 / 1024;
-    std::printf("recording's size under steady motion: %.1f KB per minute of play (target at most 50, replays "
-                "--check-exact): %s\n",
-                per_minute, per_minute <= 50 ? "ok" : "MISSED");
-    return per_minute <= 50 ? 0 : 1;
+    return steady_size(seed, folder);
 }
 
 }  // namespace
@@ -361,7 +372,8 @@ int main(int argc, char** argv) {
         std::perror("soak_sdl: mkdtemp");
         return 2;
     }
-    const int status = bench ? zk::bench(seed, 3, folder) : zk::soak(sessions, seed, jobs, folder);
+    const int status = bench ? (std::getenv("ZK_STEADY_ONLY") ? zk::steady_size(seed, folder) : zk::bench(seed, 3, folder))
+                             : zk::soak(sessions, seed, jobs, folder);
     rmdir(folder);  // left when it holds a failure's recordings
     return status;
 }

@@ -106,7 +106,7 @@ TimeOfDay SessionRecorder::time_of_day() {
 
 void SessionRecorder::game_time(double t) {
     // The runner's first line begins at the first pump.
-    if (!have_time_) reached_ = t;
+    if (!have_time_) reached_ = ends_at_ = t;
     if (!have_time_ || t != t_) before_ = have_time_ ? t_ : -std::numeric_limits<double>::infinity();
     have_time_ = true;
     t_ = t;
@@ -114,7 +114,9 @@ void SessionRecorder::game_time(double t) {
 }
 
 void SessionRecorder::reach(double t) {
-    if (!(t > reached_)) return;
+    // Nothing to add when the last run already ends at this pump (it may end a little before t).
+    if (!(t > reached_) || t == ends_at_) return;
+    ends_at_ = t;
     // The runner ends a run when a pump's game time reaches its start plus its seconds, and starts
     // the next line there; so the sum, added up as it adds it, must land after the pump before
     // this one and not after this one: the length with the fewest digits that does. (The lines

@@ -95,6 +95,7 @@ private:
     double t_ = 0;             // the game time of the last pump
     double before_ = 0;        // the game time of the pump before it (an earlier one), or -inf
     double reached_ = 0;       // where the runs written so far end, as the runner adds them up
+    double ends_at_ = 0;       // the game time of the pump at which they end
     std::string keys_;         // key names taken at this pump, not yet written
     long long motion_ = 0;     // motion at this pump, not yet written
     bool clock_read_ = false;  // a play clock value has been written
