@@ -88,12 +88,12 @@ void type(const std::string& k) {
 // through SdlHost's own handling of SDL's queue.
 class SdlPlayer final : public testing::ForwardingHost {
 public:
-    SdlPlayer(Host& inner, std::uint64_t seed, double play_seconds, bool quiet_keys, bool steady = false)
+    SdlPlayer(Host& inner, std::uint64_t seed, double play_seconds, bool quiet_keys, double steady_hz = 0)
         : ForwardingHost(inner),
           r_(seed),
           play_(play_seconds),
           quiet_keys_(quiet_keys),
-          steady_(steady) {
+          steady_hz_(steady_hz) {
         const int game = r_.range(1, 3);
         opening_ = {" ",  " ", "A", "d", "a", "\r", r_.chance(0.5) ? "y" : "n", "\r", std::to_string(game),
                     "\r", " ", " "};
@@ -124,10 +124,10 @@ private:
             if (r_.chance(0.05)) type(kAnswers[r_.range(0, 7)]);
             return;
         }
-        if (steady_) {
-            // A hand that never rests, on a mouse that reports 125 times a second: the funnel
-            // swept back and forth.
-            if (t_ - moved_at_ < 0.008) return;
+        if (steady_hz_ > 0) {
+            // A hand that never rests, on a mouse that reports steady_hz_ times a second: the
+            // funnel swept back and forth.
+            if (t_ - moved_at_ < 1 / steady_hz_) return;
             moved_at_ = t_;
             if (r_.chance(0.02)) dir_ = -dir_;
             motion(dir_ * r_.range(1, 12));
@@ -148,7 +148,7 @@ private:
     Rng r_;
     double play_;
     bool quiet_keys_;
-    bool steady_;
+    double steady_hz_;
     int dir_ = 1;
     double moved_at_ = 0;
     std::vector<std::string> opening_;
@@ -180,13 +180,13 @@ struct Session {
 
 // One session through the real window; recorded (and replayed with the check) or not.
 Session run_session(std::uint64_t seed, double play_seconds, bool recording, bool quiet_keys, const std::string& path,
-                    bool steady = false) {
+                    double steady_hz = 0) {
     Session s;
     std::ostringstream notices;
     SdlHostOptions o;
     o.notices = &notices;
     SdlHost window(o);
-    SdlPlayer player(window, seed, play_seconds, quiet_keys, steady);
+    SdlPlayer player(window, seed, play_seconds, quiet_keys, steady_hz);
     std::ostringstream err;
     const double cpu0 = cpu_seconds();
     struct GameClock final : testing::ForwardingHost {
@@ -267,27 +267,34 @@ int soak(int sessions, std::uint64_t seed, int jobs, const std::string& folder) 
 // Steady motion, the largest recordings: the mouse moves all through a game; each recording must
 // still replay to the same end. Its size a minute, against the target.
 int steady_size(std::uint64_t seed, const std::string& folder) {
-    std::uint64_t steady_bytes = 0;
-    double steady_game = 0;
-    for (int i = 0; i < 2; ++i) {
-        const Session st =
-            run_session(seed + 100 + static_cast<std::uint64_t>(i), 20.0, true, true, folder + "/steady.txt", true);
-        if (const char* keep = std::getenv("ZK_KEEP_STEADY"))
-            std::rename((folder + "/steady.txt").c_str(), (std::string(keep) + std::to_string(i) + ".txt").c_str());
-        else
-            std::remove((folder + "/steady.txt").c_str());
-        if (!st.ok) {
-            std::printf("soak_sdl --bench: steady motion: %s\n", st.why.c_str());
-            return 1;
+    bool met = true;
+    // A common mouse (125 reports a second), and one a frame.
+    for (const double hz : {125.0, 60.0}) {
+        std::uint64_t bytes = 0;
+        double game = 0;
+        for (int i = 0; i < 2; ++i) {
+            const Session st =
+                run_session(seed + 100 + static_cast<std::uint64_t>(i), 20.0, true, true, folder + "/steady.txt", hz);
+            if (const char* keep = std::getenv("ZK_KEEP_STEADY"))
+                std::rename((folder + "/steady.txt").c_str(),
+                            (std::string(keep) + std::to_string(static_cast<int>(hz)) + "-" + std::to_string(i) + ".txt")
+                                .c_str());
+            else
+                std::remove((folder + "/steady.txt").c_str());
+            if (!st.ok) {
+                std::printf("soak_sdl --bench: steady motion: %s\n", st.why.c_str());
+                return 1;
+            }
+            bytes += st.bytes;
+            game += st.game_seconds;
         }
-        steady_bytes += st.bytes;
-        steady_game += st.game_seconds;
+        const double per_minute = static_cast<double>(bytes) / game * 60 / 1024;
+        std::printf("recording's size under steady motion, %.0f reports a second: %.1f KB per minute of play "
+                    "(target at most 50, each replayed --check-exact): %s\n",
+                    hz, per_minute, per_minute <= 50 ? "ok" : "MISSED");
+        met = met && per_minute <= 50;
     }
-    const double per_minute = static_cast<double>(steady_bytes) / steady_game * 60 / 1024;
-    std::printf("recording's size under steady motion: %.1f KB per minute of play (target at most 50, replays "
-                "--check-exact): %s\n",
-                per_minute, per_minute <= 50 ? "ok" : "MISSED");
-    return per_minute <= 50 ? 0 : 1;
+    return met ? 0 : 1;
 }
 
 int bench(std::uint64_t seed, int rounds, const std::string& folder) {

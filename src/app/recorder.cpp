@@ -233,9 +233,13 @@ double SessionRecorder::play_clock(double game_seconds) {
         clock_read_ = true;
         clock_written_ = ticks;
         put_input();
-        reach(t_);
+        // With no reading since the pump where the runs written so far end, the new value may
+        // take effect there: the program sees it at this reading all the same, and no `run` is
+        // needed to reach it.
+        if (!(last_read_at_ < ends_at_)) reach(t_);
         line(clock_line(clock_seconds(ticks, kTicksPerSecond)));
     }
+    last_read_at_ = t_;
     return v;
 }
 

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "host/common/session_hash.h"
@@ -99,6 +100,7 @@ private:
     std::string keys_;         // key names taken at this pump, not yet written
     long long motion_ = 0;     // motion at this pump, not yet written
     bool clock_read_ = false;  // a play clock value has been written
+    double last_read_at_ = -std::numeric_limits<double>::infinity();  // the pump of the last reading
     double clock_written_ = 0;  // its whole ticks
     PlayClockTicks clock_ticks_{kTicksPerSecond};  // the clock as the program counts it
     bool quit_ = false;        // the session ended by QuitRequested or a host failure
