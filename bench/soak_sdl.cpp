@@ -276,9 +276,10 @@ int steady_size(std::uint64_t seed, const std::string& folder) {
             const Session st =
                 run_session(seed + 100 + static_cast<std::uint64_t>(i), 20.0, true, true, folder + "/steady.txt", hz);
             if (const char* keep = std::getenv("ZK_KEEP_STEADY"))
-                std::rename((folder + "/steady.txt").c_str(),
-                            (std::string(keep) + std::to_string(static_cast<int>(hz)) + "-" + std::to_string(i) + ".txt")
-                                .c_str());
+                std::rename(
+                    (folder + "/steady.txt").c_str(),
+                    (std::string(keep) + std::to_string(static_cast<int>(hz)) + "-" + std::to_string(i) + ".txt")
+                        .c_str());
             else
                 std::remove((folder + "/steady.txt").c_str());
             if (!st.ok) {
@@ -289,9 +290,10 @@ int steady_size(std::uint64_t seed, const std::string& folder) {
             game += st.game_seconds;
         }
         const double per_minute = static_cast<double>(bytes) / game * 60 / 1024;
-        std::printf("recording's size under steady motion, %.0f reports a second: %.1f KB per minute of play "
-                    "(target at most 50, each replayed --check-exact): %s\n",
-                    hz, per_minute, per_minute <= 50 ? "ok" : "MISSED");
+        std::printf(
+            "recording's size under steady motion, %.0f reports a second: %.1f KB per minute of play "
+            "(target at most 50, each replayed --check-exact): %s\n",
+            hz, per_minute, per_minute <= 50 ? "ok" : "MISSED");
         met = met && per_minute <= 50;
     }
     return met ? 0 : 1;
@@ -379,8 +381,9 @@ int main(int argc, char** argv) {
         std::perror("soak_sdl: mkdtemp");
         return 2;
     }
-    const int status = bench ? (std::getenv("ZK_STEADY_ONLY") ? zk::steady_size(seed, folder) : zk::bench(seed, 3, folder))
-                             : zk::soak(sessions, seed, jobs, folder);
+    const int status =
+        bench ? (std::getenv("ZK_STEADY_ONLY") ? zk::steady_size(seed, folder) : zk::bench(seed, 3, folder))
+              : zk::soak(sessions, seed, jobs, folder);
     rmdir(folder);  // left when it holds a failure's recordings
     return status;
 }

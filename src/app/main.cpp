@@ -2,8 +2,8 @@
 #include <unistd.h>
 
 #include <exception>
-#include <utility>
 #include <iostream>
+#include <utility>
 
 #include "app/options.h"
 #include "app/recorder.h"
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         const int status = zk::run_program(recorder, std::cerr);
         // A recording lost on the way is not a success, though the game went on.
         return status == zk::exit_code(zk::ExitStatus::ok) && recorder.failed() ? zk::exit_code(zk::ExitStatus::bad_use)
-                                                                                 : status;
+                                                                                : status;
     } catch (const zk::HostError& e) {  // no window could be opened
         std::cerr << "zun-korba: " << e.what() << '\n';
         return zk::exit_code(e.status());

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "host/common/session_hash.h"
 #include "boundary/host.h"
+#include "host/common/session_hash.h"
 #include "input/play_clock.h"
 #include "machine/machine.h"
 
@@ -101,10 +101,10 @@ private:
     long long motion_ = 0;     // motion at this pump, not yet written
     bool clock_read_ = false;  // a play clock value has been written
     double last_read_at_ = -std::numeric_limits<double>::infinity();  // the pump of the last reading
-    double clock_written_ = 0;  // its whole ticks
-    PlayClockTicks clock_ticks_{kTicksPerSecond};  // the clock as the program counts it
-    bool quit_ = false;        // the session ended by QuitRequested or a host failure
-    bool ended_ = false;       // the `expect` line is written
+    double clock_written_ = 0;                                        // its whole ticks
+    PlayClockTicks clock_ticks_{kTicksPerSecond};                     // the clock as the program counts it
+    bool quit_ = false;   // the session ended by QuitRequested or a host failure
+    bool ended_ = false;  // the `expect` line is written
     ToneLogHash tones_;
 };
 

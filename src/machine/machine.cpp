@@ -6,7 +6,12 @@
 
 namespace zk {
 
-Machine::Machine(Host& h) : host(h), screen(nullptr), pacer(h, *this, screen), speaker(pacer, h), play_ticks_(kTicksPerSecond) {
+Machine::Machine(Host& h)
+    : host(h),
+      screen(nullptr),
+      pacer(h, *this, screen),
+      speaker(pacer, h),
+      play_ticks_(kTicksPerSecond) {
     screen.set_meter(&pacer);
     screen.on_mode_change = [this](int mode) { host.event(ModeChanged{mode}); };
     const TimeOfDay tod = host.time_of_day();

@@ -6,9 +6,9 @@
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "input/play_clock.h"
-#include "machine/pacer.h"
 #include "input/random.h"
 #include "input/speaker.h"
+#include "machine/pacer.h"
 #include "screen/screen.h"
 
 namespace zk {

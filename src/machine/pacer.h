@@ -73,7 +73,7 @@ private:
     CostModel model_;
     double t_ = 0;  // game time, seconds since start
     double next_sync_ = kFrame;
-    double origin_ = 0;  // host monotonic time at game time 0
+    double origin_ = 0;    // host monotonic time at game time 0
     double last_now_ = 0;  // the host's clock when last read
     bool started_ = false;
     std::uint64_t frames_ = 0;

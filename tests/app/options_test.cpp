@@ -156,9 +156,12 @@ TEST(Options, NumbersAreDecimalDigitsOnly) {
 // A runaway value is shown cut to 40 bytes and "…", whichever option or argument it is.
 TEST(Options, ARunawayValueIsShownShortened) {
     const std::string huge(100000, '7');
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--volume", huge}, {"--window", huge + "x480"}, {"--window=" + huge},
-          {huge}, {"--" + huge}, {"--fullscreen=maybe" + huge}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--volume", huge},
+                                                 {"--window", huge + "x480"},
+                                                 {"--window=" + huge},
+                                                 {huge},
+                                                 {"--" + huge},
+                                                 {"--fullscreen=maybe" + huge}}) {
         const Parsed p = parse(args);
         ASSERT_TRUE(p.line.exit_status.has_value());
         EXPECT_EQ(*p.line.exit_status, 2);

@@ -339,9 +339,7 @@ TEST(Recorder, AWriteThatFailsLeavesOnlyWholeLines) {
         // All the first second's lines or none of them (the header alone is a whole line).
         if (script.empty()) continue;
         EXPECT_EQ(script.back(), '\n');
-        if (c.limit) {
-            EXPECT_LE(script.size(), c.limit);
-        }
+        if (c.limit) { EXPECT_LE(script.size(), c.limit); }
         EXPECT_NO_THROW(parse_script(script));
         const Replay r = replay(script, false);
         EXPECT_EQ(r.status, 0) << r.err;

@@ -234,15 +234,19 @@ TEST(RoundLength, ARoundEndsAtTheFirstReadingAfterFiftyNineAndAHalfSeconds) {
     };
     std::string sweeps;  // the funnel swept to and fro all round, the button held
     for (int i = 0; i < 3000; ++i) sweeps += (i / 40) % 2 ? "mouse -5\nrun 0.02\n" : "mouse 5\nrun 0.02\n";
-    const Case cases[] = {{1, "no input", ""},   {1, "button held", "press left\n"},
-                          {1, "sweeping", "press left\n" + sweeps}, {2, "no input", ""},
-                          {3, "no input", ""},   {3, "button held", "press left\n"}};
+    const Case cases[] = {{1, "no input", ""},
+                          {1, "button held", "press left\n"},
+                          {1, "sweeping", "press left\n" + sweeps},
+                          {2, "no input", ""},
+                          {3, "no input", ""},
+                          {3, "button held", "press left\n"}};
     for (const Case& k : cases) {
         const int game = k.game;
-        const std::string script = "time 10:00:00.00\nwait\nkey Space\nwait\nkey Space\nwait\ntype Bo\nkey Enter\n"
-                                   "type n\nkey Enter\ntype " +
-                                   std::to_string(game) + "\nkey Enter\nrun 2\nkey Space\nwait\nkey Space\nrun 0.1\n" +
-                                   k.play + "wait\nquit\n";
+        const std::string script =
+            "time 10:00:00.00\nwait\nkey Space\nwait\nkey Space\nwait\ntype Bo\nkey Enter\n"
+            "type n\nkey Enter\ntype " +
+            std::to_string(game) + "\nkey Enter\nrun 2\nkey Space\nwait\nkey Space\nrun 0.1\n" + k.play +
+            "wait\nquit\n";
         HeadlessHost inner(parse_script(script), "", nullptr);
         Watch watch(inner);
         std::ostringstream err;

@@ -10,9 +10,9 @@
 #include "games/games.h"
 #include "games/play_field.h"
 #include "machine/machine.h"
-#include "support/play_rig.h"
 #include "shell/program.h"
 #include "shell/screens.h"
+#include "support/play_rig.h"
 
 namespace zk {
 namespace {
@@ -170,8 +170,8 @@ TEST(RealTimePlay, ClockStepsNeitherBreakNorStretchTheMinute) {
         int game;
         double step;
     };
-    for (const Case k : {Case{1, 36014}, Case{2, 36014}, Case{3, 36014}, Case{1, 1e9}, Case{1, -900},
-                         Case{2, -900}, Case{3, -900}}) {
+    for (const Case k :
+         {Case{1, 36014}, Case{2, 36014}, Case{3, 36014}, Case{1, 1e9}, Case{1, -900}, Case{2, -900}, Case{3, -900}}) {
         SCOPED_TRACE(::testing::Message() << "game " << k.game << ", a step of " << k.step << " s");
         SimulatedRealHost host;
         Machine m(host);

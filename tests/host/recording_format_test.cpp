@@ -25,8 +25,8 @@ std::uint64_t bits(double v) {
 
 TEST(RecordingFormat, RealsRoundTripBitForBitInTheFewestDigits) {
     testing::Rng r(7);
-    const double fixed[] = {0.0,  -0.0, 1.0,  0.1,   1e-300, 4.9406564584124654e-324, 1.7976931348623157e308,
-                            1800, 3600, 0.004, 1e-05, 36014.01, 5000.25 + 1.0 / 3, std::nextafter(1.0, 2.0)};
+    const double fixed[] = {0.0,  -0.0, 1.0,   0.1,   1e-300,   4.9406564584124654e-324, 1.7976931348623157e308,
+                            1800, 3600, 0.004, 1e-05, 36014.01, 5000.25 + 1.0 / 3,       std::nextafter(1.0, 2.0)};
     auto check = [](double v) {
         const std::string text = format_real(v);
         double back = -1;
@@ -62,22 +62,21 @@ TEST(RecordingFormat, ReaderTakesDecimalsOnly) {
         double value;
     };
     const Case cases[] = {
-        {"12.5", true, 12.5},   {"+3", true, 3},    {"-0.25", true, -0.25}, {".5", true, 0.5},  {"1.", true, 1},
+        {"12.5", true, 12.5},   {"+3", true, 3},     {"-0.25", true, -0.25}, {".5", true, 0.5}, {"1.", true, 1},
         {"1e-05", true, 1e-05}, {"2E3", true, 2000}, {"", false, 0},         {"inf", false, 0}, {"nan", false, 0},
-        {"0x10", false, 0},     {"1e", false, 0},   {" 1", false, 0},       {"1 ", false, 0},  {"+-1", false, 0},
-        {"--1", false, 0},      {"1e400", false, 0}, {"1.2.3", false, 0},   {"e5", false, 0},  {".", false, 0},
+        {"0x10", false, 0},     {"1e", false, 0},    {" 1", false, 0},       {"1 ", false, 0},  {"+-1", false, 0},
+        {"--1", false, 0},      {"1e400", false, 0}, {"1.2.3", false, 0},    {"e5", false, 0},  {".", false, 0},
     };
     for (const Case& c : cases) {
         double v = -7;
         EXPECT_EQ(parse_real(c.text, v), c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_EQ(v, c.value) << c.text;
-        }
+        if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
     }
     long long w = 0;
     EXPECT_TRUE(parse_whole("+12", -100, 100, w));
     EXPECT_EQ(w, 12);
-    for (const char* bad : {"12.0", "1e2", "101", "-101", "+-1", "", "0x1"}) EXPECT_FALSE(parse_whole(bad, -100, 100, w)) << bad;
+    for (const char* bad : {"12.0", "1e2", "101", "-101", "+-1", "", "0x1"})
+        EXPECT_FALSE(parse_whole(bad, -100, 100, w)) << bad;
 }
 
 TEST(RecordingFormat, LinesReadBackAsWritten) {

@@ -115,8 +115,9 @@ TEST(Script, PlayClockJumpsAndAbsurdClocks) {
     const struct {
         const char* clock;
         int line;
-    } bad[] = {{"clock 1e300\n", 1}, {"clock -1e300\n", 1}, {"clock -0.5\n", 1}, {"clock inf\n", 1},
-               {"clock 1000000001\n", 1}, {"clock 10\nrun 1\nclock 9.99\n", 3}, {"clock 1e400\n", 1}};
+    } bad[] = {{"clock 1e300\n", 1}, {"clock -1e300\n", 1},     {"clock -0.5\n", 1},
+               {"clock inf\n", 1},   {"clock 1000000001\n", 1}, {"clock 10\nrun 1\nclock 9.99\n", 3},
+               {"clock 1e400\n", 1}};
     for (const auto& c : bad) {
         const RunResult r = run(c.clock);
         EXPECT_EQ(r.status, 2) << c.clock;

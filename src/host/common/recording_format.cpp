@@ -46,8 +46,7 @@ Decimal decimal_of(double v) {
 double truncated(const Decimal& d, std::size_t n, long long step = 0) {
     long long head = 0;
     parse_whole(d.digits.substr(0, n), 0, 999999999999999999LL, head);
-    const std::string text =
-        std::to_string(head + step) + "e" + std::to_string(d.exponent - static_cast<int>(n) + 1);
+    const std::string text = std::to_string(head + step) + "e" + std::to_string(d.exponent - static_cast<int>(n) + 1);
     double v = 0;
     std::from_chars(text.data(), text.data() + text.size(), v);
     return v;

@@ -289,8 +289,7 @@ Script parse_script(std::string_view text) {
             ExpectedEnd e;
             e.line = line_no;
             if (script.expect) fail("only one 'expect' line");
-            if (!parse_expect(args, e))
-                fail("expect must be 'expect end SECONDS tones COUNT HASH screen HASH'");
+            if (!parse_expect(args, e)) fail("expect must be 'expect end SECONDS tones COUNT HASH screen HASH'");
             script.expect = e;
             continue;
         } else if (verb == "quit") {
