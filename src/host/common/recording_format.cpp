@@ -1,8 +1,11 @@
 #include "host/common/recording_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -22,7 +25,19 @@ bool field(std::string_view s, std::size_t digits, bool up_to, int& v) {
     return true;
 }
 
-// The digits and the exponent of v's shortest form, "d.ddde[+-]x" as to_chars writes it.
+// The fewest significant digits (1 to 17) that read back as v, and v written with them in the
+// form "%.*e" or "%.*g" gives. (printf and strtod, not to_chars and from_chars: not every
+// library this is built with has those for doubles.)
+int shortest_digits(double v) {
+    char buf[64];
+    for (int p = 1; p < 17; ++p) {
+        std::snprintf(buf, sizeof buf, "%.*e", p - 1, v);
+        if (std::strtod(buf, nullptr) == v) return p;
+    }
+    return 17;
+}
+
+// The digits and the exponent of v's shortest form.
 struct Decimal {
     std::string digits;  // no leading zero
     int exponent = 0;    // of the first digit
@@ -30,8 +45,8 @@ struct Decimal {
 
 Decimal decimal_of(double v) {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    const std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
+    std::snprintf(buf, sizeof buf, "%.*e", shortest_digits(v) - 1, v);
+    const std::string_view s(buf);
     Decimal d;
     const std::size_t e = s.find('e');
     for (char c : s.substr(0, e))
@@ -48,16 +63,23 @@ double truncated(const Decimal& d, std::size_t n, long long step = 0) {
     parse_whole(d.digits.substr(0, n), 0, 999999999999999999LL, head);
     const std::string text = std::to_string(head + step) + "e" + std::to_string(d.exponent - static_cast<int>(n) + 1);
     double v = 0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
+    parse_real(text, v);
     return v;
 }
 
 }  // namespace
 
 std::string format_real(double v) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+    // Those digits as a plain decimal or with an exponent, whichever is shorter ("3600", "0.004",
+    // "1e-05").
+    const int p = shortest_digits(v);
+    char e[64];
+    std::snprintf(e, sizeof e, "%.*e", p - 1, v);
+    const int decimals = p - 1 - decimal_of(v).exponent;
+    if (decimals > 40) return e;
+    std::string f(400, '\0');
+    f.resize(static_cast<std::size_t>(std::snprintf(f.data(), f.size(), "%.*f", std::max(decimals, 0), v)));
+    return f.size() <= std::strlen(e) ? f : std::string(e);
 }
 
 bool parse_real(std::string_view s, double& v) {
@@ -66,7 +88,7 @@ bool parse_real(std::string_view s, double& v) {
         if (!s.empty() && s[0] == '-') return false;
     }
     if (s.empty()) return false;
-    // Decimal only: from_chars also takes "inf", "nan" and, in hex form, more than we write.
+    // Decimal only: strtod also takes blanks, "inf", "nan" and hex, more than we write.
     std::size_t i = s[0] == '-' ? 1 : 0, mantissa = 0;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++mantissa;
     if (i < s.size() && s[i] == '.') {
@@ -82,9 +104,11 @@ bool parse_real(std::string_view s, double& v) {
         if (exponent == 0) return false;
     }
     if (i != s.size()) return false;
-    double x = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), x);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;  // beyond a double's range
+    // The syntax is checked above, so strtod reads exactly it, correctly rounded (the program
+    // keeps the "C" locale, whose decimal point this is).
+    const std::string z(s);
+    const double x = std::strtod(z.c_str(), nullptr);
+    if (std::isinf(x)) return false;  // beyond a double's range
     v = x;
     return true;
 }
