@@ -13,7 +13,10 @@ namespace {
 
 constexpr const char* kName = "zun-korba";
 
-constexpr const char* kFooter = R"(Keys kept by the window (they never reach the game):
+constexpr const char* kFooter = R"(An existing FILE of --record is replaced only once the session is being recorded:
+if the window cannot open, it is left as it was.
+
+Keys kept by the window (they never reach the game):
   Alt+Enter               fullscreen on and off
   Ctrl+F10                release the mouse pointer (a click takes it back)
   Ctrl+F5, PrintScreen    save a screenshot (in the pictures folder)
@@ -106,9 +109,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
     app.add_option("--window", window, "Size of the window at start (default 960x720)")->type_name("WxH");
     app.add_option("--volume", volume, "Volume of the sound, 0 to 100 (default 100)")->type_name("0..100");
     app.add_flag("--mute", o.mute, "Start with the sound muted (Ctrl+F8 unmutes)");
-    app.add_option("--record", o.record,
-                   "Record the session into FILE, a script zun-korba-headless replays (an existing FILE is "
-                   "replaced once the session is being recorded)")
+    app.add_option("--record", o.record, "Record the session into FILE, a script zun-korba-headless replays")
         ->type_name("FILE");
     // A bad option or value is one line: what is wrong, and where to look.
     auto refuse = [&](const std::string& what) {

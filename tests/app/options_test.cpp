@@ -178,7 +178,8 @@ TEST(Options, HelpAndVersionPrintOnStandardOutputAndEndWithZero) {
         EXPECT_EQ(*p.line.exit_status, 0);
         EXPECT_EQ(p.err, "");
         for (const char* part : {"Usage:", "--fullscreen", "--window", "--volume", "--mute", "--version", "Ctrl+F5",
-                                 "PrintScreen", "Ctrl+F8", "Ctrl+F11", "Ctrl+F12", "Alt+Enter", "Exit status"})
+                                 "PrintScreen", "Ctrl+F8", "Ctrl+F11", "Ctrl+F12", "Alt+Enter", "Exit status",
+                                 "replaced only once the session is being recorded"})
             EXPECT_NE(p.out.find(part), std::string::npos) << part;
     }
     const Parsed v = parse({"--version"});
