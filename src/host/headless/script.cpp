@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "host/common/keys.h"
@@ -49,8 +47,6 @@ std::vector<std::string_view> words(std::string_view s) {
         }
     return out;
 }
-
-bool parse_double(std::string_view s, double& v) { return parse_real(s, v); }
 
 bool parse_int(std::string_view s, int& v) {
     long long x = 0;
@@ -238,7 +234,7 @@ Script parse_script(std::string_view text) {
         } else if (verb == "run") {
             need_args(1);
             c.kind = ScriptCommand::run;
-            if (!parse_double(args[0], c.seconds) || c.seconds < 0 || c.seconds > kWaitLimitSeconds)
+            if (!parse_real(args[0], c.seconds) || c.seconds < 0 || c.seconds > kWaitLimitSeconds)
                 fail("run needs seconds from 0 to 3600, not " + quoted(args[0]));
         } else if (verb == "key") {
             // '#' is a key's name when it is the last word; before other words it starts a comment.
@@ -280,7 +276,7 @@ Script parse_script(std::string_view text) {
             c.kind = ScriptCommand::play_clock;
             // What a session's play clock can read (PlayClockTicks): from 0 to the bound, never
             // going back.
-            if (!parse_double(args[0], c.seconds) || c.seconds < 0 || c.seconds > kPlayClockMaxSeconds)
+            if (!parse_real(args[0], c.seconds) || c.seconds < 0 || c.seconds > kPlayClockMaxSeconds)
                 fail("clock needs seconds from 0 to 1e9, not " + quoted(args[0]));
             if (c.seconds < last_clock)
                 fail("clock goes back from " + format_real(last_clock) + " to " + quoted(args[0]));
