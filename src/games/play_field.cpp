@@ -104,7 +104,10 @@ void show_time_left(PlayContext& c) {
 
 bool end_of_pass(PlayContext& c, EndingKey ending) {
     PlayState& p = c.play;
-    p.time_left = round_int(static_cast<double>(kPlaySeconds) - (c.m.play_clock() - p.start_time));
+    // A clock that jumped far ahead (the process stopped for hours) has spent the minute: the game
+    // ends as one timed out, the count held in its 16-bit range rather than an illegal call.
+    const double left = static_cast<double>(kPlaySeconds) - (c.m.play_clock() - p.start_time);
+    p.time_left = round_int(std::max(left, -32768.0));
     const std::string k = c.m.poll_key();
     const bool key_ends = ending == EndingKey::any ? !k.empty() : k.size() == 1 && k[0] == keys::kEsc;
     if (key_ends) return true;

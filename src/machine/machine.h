@@ -5,6 +5,7 @@
 #include "boundary/host.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "input/play_clock.h"
 #include "input/random.h"
 #include "input/speaker.h"
 #include "machine/pacer.h"
@@ -41,7 +42,8 @@ public:
     float clock_seconds();  // time of day in BIOS ticks, single precision
     // Seconds on a monotonic clock in the same tick steps: the 60-second budget is measured on it
     // so that a game running across midnight still ends on time. On a real host it is the host's
-    // monotonic clock, so the budget is wall time; on the headless host, game time.
+    // monotonic clock, so the budget is wall time (a step of that clock forward counts, a step
+    // back does not: PlayClockTicks); on the headless host, game time.
     double play_clock();
 
     // --- sound, random numbers, delays
@@ -65,6 +67,7 @@ public:
 
 private:
     double start_of_day_ = 0;  // seconds since midnight at game time 0
+    PlayClockTicks play_ticks_;
 };
 
 // The period formula: (((h*60 + m)*60 + s)*100 + c) / 100 in extended precision, then single.
