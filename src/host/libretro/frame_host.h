@@ -1,0 +1,99 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "boundary/host.h"
+#include "host/common/input_queue.h"
+#include "host/common/picture.h"
+#include "host/common/tone_synth.h"
+
+namespace zk {
+
+// The host of one session inside a libretro core, where the frontend owns the loop: game time is
+// frame time. Frame k spans [k, k+1) frames of 1/60 s; the program runs on a fiber that the core
+// resumes once per frame, and the host's one yield point is sleep_until: a wait up to the frame's
+// end lets time pass at once, a wait beyond it yields, and the next frame resumes it. So pausing,
+// fast-forward and slow motion in the frontend do what a player expects, and a session is a pure
+// function of its start time and of the input queued at each frame.
+class FrameHost final : public Host {
+public:
+    static constexpr double kFramesPerSecond = 60.0;
+    static constexpr double kSampleRate = 48000.0;
+    // A speaker silent this long starts afresh (the filters' tail has long gone below a 16-bit
+    // sample), so that a state's replay renders only the sound since the last silence.
+    static constexpr double kQuietSeconds = 0.5;
+
+    // `yield` hands control back to the core (the fiber's yield); `quitting` says the core is
+    // ending the session, when the wait and the pumps throw QuitRequested.
+    FrameHost(TimeOfDay start, std::function<void()> yield);
+
+    // --- the core's side, between frames
+    // Frame k begins: input queued from now on reaches the program at its first pump in it.
+    void begin_frame(std::int64_t k);
+    std::int64_t frame() const { return frame_; }
+    InputQueue& input() { return input_; }
+    void quit() { quitting_ = true; }
+    // The picture as the frame ends (the blink phases at its time); nullptr before any picture.
+    const Picture* picture();
+    // Whether the picture's size differs from the last one taken.
+    bool picture_size_changed() const { return size_changed_; }
+    // The frame's samples as interleaved 16-bit stereo: samples_in_frame(k) of them.
+    const std::vector<std::int16_t>& render_audio();
+    // The same without producing them (a state's replay): the sound's state stays exact.
+    void skip_audio();
+    // After skipping: bring the synthesiser to where the last skipped frame ends.
+    void settle_audio();
+    static int samples_in_frame(std::int64_t k);
+    // The program's error message, once it has ended on one.
+    const std::optional<std::string>& error() const { return error_; }
+    std::uint64_t tones() const { return tones_; }
+
+    // --- Host
+    double monotonic_seconds() override { return clock_; }
+    TimeOfDay time_of_day() override { return start_; }
+    void sleep_until(double t) override;
+    bool real_time() const override { return true; }
+    void pump(InputSink& sink, PumpReason why) override;
+    void present(const Screen& screen) override;
+    void speaker(const ToneSchedule& tone) override;
+    void event(const HostEvent& e) override;
+    // Game time and frame time agree here: the budget is the game's own minute.
+    double play_clock(double game_seconds) override { return game_seconds; }
+    void finished(const Screen& screen) override;
+
+private:
+    double frame_end() const { return static_cast<double>(frame_ + 1) / kFramesPerSecond; }
+    std::int64_t frame_start_sample() const;
+    void rest_quiet_speaker();
+
+    TimeOfDay start_;
+    std::function<void()> yield_;
+    bool quitting_ = false;
+    std::int64_t frame_ = 0;
+    double clock_ = 0;
+    InputQueue input_;
+
+    const Screen* screen_ = nullptr;
+    PictureRenderer renderer_;
+    Picture last_;  // the program's last screen, kept once it has ended
+    bool ended_ = false;
+    int last_width_ = 0, last_height_ = 0;
+    bool size_changed_ = false;
+
+    // Sound: sample s of the session is sample s - synth_base_ of the synthesiser, made at the
+    // first tone after a silence.
+    std::unique_ptr<ToneSynth> synth_;
+    std::int64_t synth_base_ = 0;
+    std::int64_t last_end_ = -1;  // the sample at which the last tone ends
+    double last_game_end_ = -1;   // and its game time
+    std::vector<float> mono_;
+    std::vector<std::int16_t> stereo_;
+    std::uint64_t tones_ = 0;
+    std::optional<std::string> error_;
+};
+
+}  // namespace zk
