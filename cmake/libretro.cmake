@@ -45,7 +45,7 @@ if(ZK_TESTS)
   # RetroArch itself under Xvfb (skipped without them; a sanitised core cannot go into it).
   if(NOT ZK_SANITIZE)
     add_test(NAME RetroArch.TitleScreenUnderXvfb
-             COMMAND ${CMAKE_SOURCE_DIR}/tests/libretro/retroarch_smoke.sh $<TARGET_FILE:zun_korba_libretro>
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/libretro/retroarch_smoke.sh $<TARGET_FILE:zun_korba_libretro> $<TARGET_FILE:zun-korba-headless>
                      ${CMAKE_BINARY_DIR}/retroarch-smoke)
     set_tests_properties(RetroArch.TitleScreenUnderXvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 90)
   endif()

@@ -76,15 +76,8 @@ public:
 
     // Runs the next frame with this input queued for it.
     void run_frame(const std::vector<CoreInput>& inputs) {
-        host_.begin_frame(frame_);
+        host_.begin_frame(frame_, inputs);
         if (!inputs.empty()) log_.push_back({frame_, inputs});
-        for (const CoreInput& in : inputs) {
-            switch (in.kind) {
-                case CoreInput::Kind::key: host_.input().key(in.code); break;
-                case CoreInput::Kind::motion: host_.input().motion(in.value); break;
-                case CoreInput::Kind::button: host_.input().button(in.value, in.down); break;
-            }
-        }
         ++frame_;
         fiber_->resume();
     }
@@ -184,6 +177,12 @@ public:
                 replay->host().skip_audio();
             }
             replay->take_messages();
+            // The buttons stand as the log leaves them: the next change is told against that.
+            buttons_ = 0;
+            for (const FrameInputs& f : s.log)
+                for (const CoreInput& in : f.inputs)
+                    if (in.kind == CoreInput::Kind::button && in.value < 2)
+                        buttons_ = in.down ? buttons_ | (1 << in.value) : buttons_ & ~(1 << in.value);
             session_ = std::move(replay);
             shutdown_asked_ = session_->ended();
             return true;

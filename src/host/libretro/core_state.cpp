@@ -1,5 +1,6 @@
 #include "host/libretro/core_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -35,6 +36,15 @@ std::string end_line(std::int64_t frames, std::uint64_t hash) {
 }
 
 }  // namespace
+
+double stamp_after(double stamp, std::int64_t from, std::int64_t to) {
+    while (from < to) {
+        const std::int64_t n = std::min(to - from, kMaxRunFrames);
+        stamp += static_cast<double>(n) / kFps;
+        from += n;
+    }
+    return stamp;
+}
 
 std::string write_state(const CoreState& s, std::string_view version) {
     std::string out = header(version);

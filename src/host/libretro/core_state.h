@@ -44,6 +44,10 @@ public:
 constexpr std::int64_t kStateMaxFrames = 12LL * 3600 * 60;
 constexpr std::size_t kStateMaxBytes = 64u << 20;
 
+// The game time at which input queued at frame `to` is due, from `stamp`, the time at which frame
+// `from`'s was: as the runner adds up a state's `run` lines between them, to the same double.
+double stamp_after(double stamp, std::int64_t from, std::int64_t to);
+
 // The state as text in the recording's format (a runner script: the `time` line, `run` lines
 // stamping the frames, `key`, `mouse`, `press` and `release` lines), headed by the core's
 // version and ended by a line with the frame count and a checksum of all before it.

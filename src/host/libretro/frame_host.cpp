@@ -33,24 +33,60 @@ int FrameHost::samples_in_frame(std::int64_t k) {
 
 std::int64_t FrameHost::frame_start_sample() const { return sample_of_frame(frame_); }
 
-void FrameHost::begin_frame(std::int64_t k) {
+void FrameHost::begin_frame(std::int64_t k, const std::vector<CoreInput>& inputs) {
     frame_ = k;
-    clock_ = std::max(clock_, static_cast<double>(k) / kFramesPerSecond);
+    clock_ = static_cast<double>(k) / kFramesPerSecond;
+    if (!inputs.empty()) waiting_.push_back({k, inputs});
     rest_quiet_speaker();
 }
 
+double FrameHost::next_frame_host() const { return static_cast<double>(frame_ + 1) / kFramesPerSecond - kEarly; }
+
+double FrameHost::next_frame_game() const {
+    return first_ + static_cast<double>(frame_ + 1) / kFramesPerSecond - kEarly;
+}
+
+void FrameHost::yield_once() {
+    if (quitting_) throw QuitRequested();
+    yield_();
+    if (quitting_) throw QuitRequested();
+}
+
 void FrameHost::sleep_until(double t) {
-    // The frontend calls again for the next frame: a wait past this one's end goes on there.
-    while (t >= frame_end()) {
-        if (quitting_) throw QuitRequested();
-        yield_();
-        if (quitting_) throw QuitRequested();
+    // The pacer's origin is the program's first request: host time h is game time h + first_.
+    while (t >= next_frame_host()) yield_once();
+}
+
+void FrameHost::game_time(double t) {
+    if (!started_) {
+        started_ = true;
+        first_ = t;
+        stamp_ = t;  // where the runner's first line begins
     }
-    clock_ = std::max(clock_, t);
+    game_t_ = t;
 }
 
 void FrameHost::pump(InputSink& sink, PumpReason) {
     if (quitting_) throw QuitRequested();
+    // A pump that came without a wait (one a little ahead of real time does not sleep) still
+    // belongs to the frame whose time it reached.
+    while (game_t_ >= next_frame_game()) yield_once();
+    std::size_t taken = 0;
+    for (const Waiting& w : waiting_) {
+        const double due = stamp_after(stamp_, stamp_frame_, w.frame);
+        if (game_t_ < due) break;
+        stamp_ = due;
+        stamp_frame_ = w.frame;
+        for (const CoreInput& in : w.inputs) {
+            switch (in.kind) {
+                case CoreInput::Kind::key: input_.key(in.code); break;
+                case CoreInput::Kind::motion: input_.motion(in.value); break;
+                case CoreInput::Kind::button: input_.button(in.value, in.down); break;
+            }
+        }
+        ++taken;
+    }
+    waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(taken));
     (void)input_.deliver(sink);
 }
 
@@ -67,7 +103,7 @@ void FrameHost::finished(const Screen& screen) {
 const Picture* FrameHost::picture() {
     const Picture* p = nullptr;
     if (screen_) {
-        renderer_.update(*screen_, phases_at(frame_end()));
+        renderer_.update(*screen_, phases_at(static_cast<double>(frame_ + 1) / kFramesPerSecond));
         p = &renderer_.picture();
     } else if (ended_) {
         p = &last_;

@@ -10,15 +10,19 @@
 #include "host/common/input_queue.h"
 #include "host/common/picture.h"
 #include "host/common/tone_synth.h"
+#include "host/libretro/core_state.h"
 
 namespace zk {
 
 // The host of one session inside a libretro core, where the frontend owns the loop: game time is
-// frame time. Frame k spans [k, k+1) frames of 1/60 s; the program runs on a fiber that the core
-// resumes once per frame, and the host's one yield point is sleep_until: a wait up to the frame's
-// end lets time pass at once, a wait beyond it yields, and the next frame resumes it. So pausing,
-// fast-forward and slow motion in the frontend do what a player expects, and a session is a pure
-// function of its start time and of the input queued at each frame.
+// frame time. Frame k is the k-th sixtieth of a second of game time from the program's first
+// request; the program runs on a fiber that the core resumes once per frame, and gives control
+// back at the wait that reaches the next frame. Real time stands at the frame's start meanwhile,
+// so every wait inside the frame returns at once. Input queued at frame k reaches the program at
+// its first pump at or after frame k's time, added up as the runner adds up `run` lines: a
+// session is a pure function of its start time and its input log, and its state, read as a
+// runner script, replays to the same screens. Pausing, fast-forward and slow motion in the
+// frontend do what a player expects.
 class FrameHost final : public Host {
 public:
     static constexpr double kFramesPerSecond = 60.0;
@@ -26,16 +30,16 @@ public:
     // A speaker silent this long starts afresh (the filters' tail has long gone below a 16-bit
     // sample), so that a state's replay renders only the sound since the last silence.
     static constexpr double kQuietSeconds = 0.5;
+    static constexpr double kEarly = 1e-9;
 
-    // `yield` hands control back to the core (the fiber's yield); `quitting` says the core is
-    // ending the session, when the wait and the pumps throw QuitRequested.
+    // `yield` hands control back to the core (the fiber's yield).
     FrameHost(TimeOfDay start, std::function<void()> yield);
 
     // --- the core's side, between frames
-    // Frame k begins: input queued from now on reaches the program at its first pump in it.
-    void begin_frame(std::int64_t k);
+    // Frame k begins, with this input queued for it.
+    void begin_frame(std::int64_t k, const std::vector<CoreInput>& inputs);
     std::int64_t frame() const { return frame_; }
-    InputQueue& input() { return input_; }
+    // The core ends the session: the wait and the pumps throw QuitRequested from now on.
     void quit() { quitting_ = true; }
     // The picture as the frame ends (the blink phases at its time); nullptr before any picture.
     const Picture* picture();
@@ -63,10 +67,15 @@ public:
     void event(const HostEvent& e) override;
     // Game time and frame time agree here: the budget is the game's own minute.
     double play_clock(double game_seconds) override { return game_seconds; }
+    void game_time(double t) override;
     void finished(const Screen& screen) override;
 
 private:
-    double frame_end() const { return static_cast<double>(frame_ + 1) / kFramesPerSecond; }
+    // Where the next frame begins: in host time (frame time), and in game time. A nanosecond
+    // early, so that rounding never lets a pump at frame k+1's time run within frame k.
+    double next_frame_host() const;
+    double next_frame_game() const;
+    void yield_once();
     std::int64_t frame_start_sample() const;
     void rest_quiet_speaker();
 
@@ -75,6 +84,17 @@ private:
     bool quitting_ = false;
     std::int64_t frame_ = 0;
     double clock_ = 0;
+    bool started_ = false;  // the first pump has come, at game time first_
+    double first_ = 0;
+    double game_t_ = 0;
+    // Input waiting for its frame's time, and how the stamps add up so far.
+    struct Waiting {
+        std::int64_t frame;
+        std::vector<CoreInput> inputs;
+    };
+    std::vector<Waiting> waiting_;
+    std::int64_t stamp_frame_ = 0;
+    double stamp_ = 0;  // the game time at which stamp_frame_'s input was due
     InputQueue input_;
 
     const Screen* screen_ = nullptr;
