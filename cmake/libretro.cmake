@@ -53,7 +53,7 @@ endif()
 
 if(TARGET bench_libretro)
   target_include_directories(bench_libretro PRIVATE ${ZK_LIBRETRO_INCLUDE})
-  target_link_libraries(bench_libretro PRIVATE ${CMAKE_DL_LIBS})
+  target_link_libraries(bench_libretro PRIVATE zk_libretro ${CMAKE_DL_LIBS})
   target_compile_definitions(bench_libretro PRIVATE ZK_LIBRETRO_CORE="$<TARGET_FILE:zun_korba_libretro>"
     ZK_VERSION="${PROJECT_VERSION}")
   add_dependencies(bench_libretro zun_korba_libretro)
