@@ -33,6 +33,18 @@ set_target_properties(zun_korba_libretro PROPERTIES PREFIX "" OUTPUT_NAME zun_ko
 configure_file(${CMAKE_SOURCE_DIR}/src/host/libretro/zun_korba_libretro.info.in ${CMAKE_BINARY_DIR}/zun_korba_libretro.info @ONLY)
 
 if(ZK_TESTS)
+  # The core's host sees the kit and the runner's script reader, never the program above it.
+  foreach(kind pass fail)
+    set(header host/headless/script.h)
+    if(kind STREQUAL "fail")
+      set(header app/startup.h)
+    endif()
+    add_test(NAME "Layers.zk_libretro.${kind}.${header}"
+      COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER}
+        "-DINCLUDES=$<TARGET_PROPERTY:zk_libretro,INCLUDE_DIRECTORIES>" -DHEADER=${header} -DEXPECT=${kind}
+        -DWORK=${CMAKE_BINARY_DIR}/layer_probes/zk_libretro -P ${CMAKE_SOURCE_DIR}/tests/layers/check_include.cmake)
+  endforeach()
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/layer_probes/zk_libretro)
   # The test frontend: our own small loader of the core (dlopen), against the headless runner.
   file(GLOB ZK_LIBRETRO_TEST_SOURCES CONFIGURE_DEPENDS tests/libretro/*.cpp)
   add_executable(zk_libretro_tests ${ZK_LIBRETRO_TEST_SOURCES})
@@ -42,6 +54,8 @@ if(ZK_TESTS)
     ZK_VERSION="${PROJECT_VERSION}")
   add_dependencies(zk_libretro_tests zun_korba_libretro)
   gtest_discover_tests(zk_libretro_tests DISCOVERY_TIMEOUT 60)
+  add_test(NAME Install.LibretroCoreWhereRetroArchLooks
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/libretro/check_install.sh ${CMAKE_BINARY_DIR})
   # RetroArch itself under Xvfb (skipped without them; a sanitised core cannot go into it).
   if(NOT ZK_SANITIZE)
     add_test(NAME RetroArch.TitleScreenUnderXvfb
