@@ -197,7 +197,7 @@ private:
             if (id == RETRO_DEVICE_ID_MOUSE_RIGHT) return f.mouse_right;
             return 0;
         }
-        if (device == RETRO_DEVICE_JOYPAD) return id < 16 ? (f.pad >> id) & 1 : 0;
+        if (device == RETRO_DEVICE_JOYPAD) return static_cast<std::int16_t>(id < 16 ? (f.pad >> id) & 1 : 0);
         return 0;
     }
 
