@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "app/startup.h"
 #include "host/common/fiber.h"
+#include "host/common/frontend.h"
 #include "host/common/keys.h"
 #include "host/libretro/core_state.h"
 #include "host/libretro/frame_host.h"
@@ -25,11 +27,6 @@ namespace {
 constexpr const char* kName = "ZUN KORBA";
 constexpr int kBaseWidth = 320, kBaseHeight = 200, kMaxWidth = 640, kMaxHeight = 400;
 constexpr unsigned kMessageFrames = 240;
-// The RetroPad moves the pointer this far a frame with the d-pad held, and up to this far with
-// the stick all the way over.
-constexpr int kPadSpeed = 4;
-constexpr int kStickSpeed = 8;
-constexpr int kStickDeadZone = 4096;
 
 // What the frontend hands over before retro_init: its callbacks, nothing of the core's own.
 struct Frontend {
@@ -119,6 +116,8 @@ public:
             {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_B, "Right button"},
             {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START, "Enter"},
             {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_SELECT, "Esc"},
+            {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_X, "Y (yes)"},
+            {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_Y, "N (no)"},
             {0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X, "Move the funnel"},
             {0, 0, 0, 0, nullptr},
         };
@@ -216,36 +215,58 @@ private:
         state_session_ = session_.get();
     }
 
-    // The mouse and the RetroPad as the one pointer and its buttons.
+    // The mouse, and the RetroPad through the kit's gamepad table, as the one pointer, its buttons
+    // and a few keys.
     void read_pointer(std::vector<CoreInput>& inputs) {
         auto state = [](unsigned device, unsigned index, unsigned id) -> int {
             return g_frontend.input_state ? g_frontend.input_state(0, device, index, id) : 0;
         };
         int dx = state(RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_X);
-        if (state(RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT)) dx -= kPadSpeed;
-        if (state(RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT)) dx += kPadSpeed;
-        const int stick = state(RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X);
-        if (std::abs(stick) > kStickDeadZone) dx += stick * kStickSpeed / 32768;
+        dx +=
+            pad_motion(state(RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT) != 0,
+                       state(RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT) != 0,
+                       state(RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X) / 32767.0);
         if (dx != 0) inputs.push_back({CoreInput::Kind::motion, {}, dx, false});
-        int held = 0;
-        if (state(RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_LEFT) ||
-            state(RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A))
-            held |= 1;
-        if (state(RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_RIGHT) ||
-            state(RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_B))
-            held |= 2;
+        static const struct {
+            unsigned id;
+            PadButton button;
+        } pad[] = {{RETRO_DEVICE_ID_JOYPAD_A, PadButton::a},         {RETRO_DEVICE_ID_JOYPAD_B, PadButton::b},
+                   {RETRO_DEVICE_ID_JOYPAD_X, PadButton::x},         {RETRO_DEVICE_ID_JOYPAD_Y, PadButton::y},
+                   {RETRO_DEVICE_ID_JOYPAD_START, PadButton::start}, {RETRO_DEVICE_ID_JOYPAD_SELECT, PadButton::back}};
+        int held = 0, pad_held = 0;
+        if (state(RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_LEFT)) held |= 1;
+        if (state(RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_RIGHT)) held |= 2;
+        for (std::size_t i = 0; i < std::size(pad); ++i) {
+            if (!state(RETRO_DEVICE_JOYPAD, 0, pad[i].id)) continue;
+            pad_held |= 1 << i;
+            const PadAction a = pad_action(pad[i].button);
+            if (a.button >= 0) held |= 1 << a.button;
+            // A key once per press.
+            if (!a.key.empty() && !(pad_keys_ & (1 << i))) inputs.push_back({CoreInput::Kind::key, a.key, 0, false});
+        }
+        pad_keys_ = pad_held;
         for (int b = 0; b < 2; ++b)
             if (((held ^ buttons_) >> b) & 1)
                 inputs.push_back({CoreInput::Kind::button, {}, b, ((held >> b) & 1) != 0});
         buttons_ = held;
-        // Start and Select are keys: Enter and Esc, once per press.
-        const int keys = (state(RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START) ? 1 : 0) |
-                         (state(RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_SELECT) ? 2 : 0);
-        if ((keys & 1) && !(pad_keys_ & 1))
-            inputs.push_back({CoreInput::Kind::key, key_code_for_name("Enter"), 0, false});
-        if ((keys & 2) && !(pad_keys_ & 2))
-            inputs.push_back({CoreInput::Kind::key, key_code_for_name("Esc"), 0, false});
-        pad_keys_ = keys;
+    }
+
+    // The pointer's motion this frame from the d-pad (full push) or the stick, at the kit's speed
+    // for how long it has been pushed, whole units, the fraction carried to the next frame.
+    int pad_motion(bool left, bool right, double stick) {
+        const double now = static_cast<double>(frames_seen_++) / FrameHost::kFramesPerSecond;
+        const int dpad = right ? 1 : left ? -1 : 0;
+        const double push = dpad != 0 ? 1.0 : pad_push(stick);
+        if (push <= 0) {
+            pad_since_ = -1, pad_carry_ = 0;
+            return 0;
+        }
+        if (pad_since_ < 0) pad_since_ = now;
+        const double direction = dpad != 0 ? dpad : (stick < 0 ? -1.0 : 1.0);
+        pad_carry_ += direction * pad_pointer_speed(push, now - pad_since_) / FrameHost::kFramesPerSecond;
+        const auto whole = static_cast<int>(pad_carry_);
+        pad_carry_ -= whole;
+        return whole;
     }
 
     void show_frame() {
@@ -295,6 +316,8 @@ private:
     std::vector<CoreInput> keys_;  // from the keyboard callback, for the next frame
     bool seen_characters_ = false;
     int buttons_ = 0, pad_keys_ = 0;
+    std::int64_t frames_seen_ = 0;
+    double pad_since_ = -1, pad_carry_ = 0;
     std::string state_text_;
     std::int64_t state_frames_ = -1;
     const Session* state_session_ = nullptr;
@@ -304,29 +327,41 @@ private:
 
 Core* Core::current = nullptr;
 
-// The keys that have a name and no character of their own.
-const char* named_key(unsigned keycode) {
+// The frontend's keys by their place on a PC keyboard, as the kit names them.
+KeyId key_id(unsigned keycode) {
     switch (keycode) {
-        case RETROK_ESCAPE: return "Esc";
-        case RETROK_RETURN:
-        case RETROK_KP_ENTER: return "Enter";
-        case RETROK_BACKSPACE: return "Backspace";
-        case RETROK_TAB: return "Tab";
-        case RETROK_UP: return "Up";
-        case RETROK_DOWN: return "Down";
-        case RETROK_LEFT: return "Left";
-        case RETROK_RIGHT: return "Right";
-        case RETROK_HOME: return "Home";
-        case RETROK_END: return "End";
-        case RETROK_PAGEUP: return "PgUp";
-        case RETROK_PAGEDOWN: return "PgDn";
-        case RETROK_INSERT: return "Ins";
-        case RETROK_DELETE: return "Del";
+        case RETROK_ESCAPE: return KeyId::escape;
+        case RETROK_RETURN: return KeyId::enter;
+        case RETROK_KP_ENTER: return KeyId::kp_enter;
+        case RETROK_BACKSPACE: return KeyId::backspace;
+        case RETROK_TAB: return KeyId::tab;
+        case RETROK_SPACE: return KeyId::space;
+        case RETROK_UP: return KeyId::up;
+        case RETROK_DOWN: return KeyId::down;
+        case RETROK_LEFT: return KeyId::left;
+        case RETROK_RIGHT: return KeyId::right;
+        case RETROK_HOME: return KeyId::home;
+        case RETROK_END: return KeyId::end;
+        case RETROK_PAGEUP: return KeyId::page_up;
+        case RETROK_PAGEDOWN: return KeyId::page_down;
+        case RETROK_INSERT: return KeyId::insert;
+        case RETROK_DELETE: return KeyId::del;
+        case RETROK_KP_PERIOD: return KeyId::kp_period;
+        case RETROK_PRINT: return KeyId::print_screen;
+        case RETROK_PAUSE: return KeyId::pause;
         default: break;
     }
-    static const char* const f[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
-    if (keycode >= RETROK_F1 && keycode <= RETROK_F12) return f[keycode - RETROK_F1];
-    return nullptr;
+    if (keycode >= RETROK_F1 && keycode <= RETROK_F12)
+        return static_cast<KeyId>(static_cast<int>(KeyId::f1) + static_cast<int>(keycode - RETROK_F1));
+    if (keycode >= RETROK_KP0 && keycode <= RETROK_KP9)
+        return static_cast<KeyId>(static_cast<int>(KeyId::kp_0) + static_cast<int>(keycode - RETROK_KP0));
+    return keycode == RETROK_UNKNOWN ? KeyId::unknown : KeyId::other;
+}
+
+unsigned kit_mods(std::uint16_t m) {
+    return ((m & RETROKMOD_SHIFT) ? kModShift : 0u) | ((m & RETROKMOD_CTRL) ? kModCtrl : 0u) |
+           ((m & RETROKMOD_ALT) ? kModAlt : 0u) | ((m & RETROKMOD_META) ? kModGui : 0u) |
+           ((m & RETROKMOD_NUMLOCK) ? kModNumLock : 0u);
 }
 
 std::string utf8(std::uint32_t c) {
@@ -353,8 +388,12 @@ void Core::keyboard_event(bool down, unsigned keycode, std::uint32_t character, 
     Core* core = current;
     if (!core || !down) return;
     auto add = [core](std::string code) { core->keys_.push_back({CoreInput::Kind::key, std::move(code), 0, false}); };
-    if (const char* name = named_key(keycode)) {
-        add(key_code_for_name(name));
+    const KeyId id = key_id(keycode);
+    const unsigned m = kit_mods(mods);
+    // The host's own keys never reach the game (here the frontend acts on them, or not).
+    if (host_key(id, m) != HostKey::none) return;
+    if (std::string code = key_code_for(id, m); !code.empty()) {
+        add(std::move(code));
         return;
     }
     if (character >= 32 && character != 127) {

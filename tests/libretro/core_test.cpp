@@ -9,6 +9,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "app/runner.h"
 #include "host/common/png.h"
@@ -357,17 +358,64 @@ TEST(LibretroCore, LoadsAndUnloadsAnyNumberOfTimes) {
     for (std::uint64_t h : seen) EXPECT_EQ(h, seen[0]);
 }
 
-// A frontend that pauses calls nothing: game time stands. Fast-forward calls faster: the same
-// frames.
-TEST(LibretroCore, GameTimeIsFrameTime) {
+// A session of `frames` frames from the same start, the input of each frame set by `input`;
+// the hash of every picture.
+std::vector<std::uint64_t> session(long frames, const std::function<void(TestFrontend&, long)>& input) {
     TestFrontend f;
-    start_at(f, {8, 0, 0, 0});
-    f.run(120);
-    const auto before = f.pixels;
-    f.run(1);
-    EXPECT_EQ(f.frames_per_batch.back(), static_cast<std::size_t>(kSamplesPerFrame));
-    EXPECT_EQ(f.batches_this_frame, 1);
-    (void)before;
+    start_at(f, {11, 0, 0, 0});
+    std::vector<std::uint64_t> seen;
+    for (long k = 0; k < frames; ++k) {
+        f.pad = 0;
+        f.mouse_left = false;
+        f.mouse_dx = 0;
+        input(f, k);
+        f.run();
+        seen.push_back(hash_of(f.pixels));
+    }
+    return seen;
+}
+
+// The RetroPad through the kit's gamepad table: Start is Enter, A the left button, the d-pad moves
+// the funnel.
+TEST(LibretroCore, RetroPadIsTheKitsGamepad) {
+    auto into_game = [](TestFrontend& f, long k) { input_at(f, std::min(k, 699L)); };
+    const auto keyboard_enter = session(330, [&](TestFrontend& f, long k) {
+        if (k == 200) f.key(RETROK_RETURN);
+    });
+    const auto start_button = session(330, [&](TestFrontend& f, long k) {
+        if (k == 200 || k == 201) f.pad = 1 << RETRO_DEVICE_ID_JOYPAD_START;  // held two frames: one key
+    });
+    EXPECT_EQ(start_button, keyboard_enter);
+    EXPECT_NE(keyboard_enter[199], keyboard_enter[329]) << "the title screen went on";
+
+    const auto mouse_button = session(1000, [&](TestFrontend& f, long k) {
+        into_game(f, k);
+        f.mouse_left = k > 760 && k < 900;
+    });
+    const auto a_button = session(1000, [&](TestFrontend& f, long k) {
+        into_game(f, k);
+        if (k > 760 && k < 900) f.pad = 1 << RETRO_DEVICE_ID_JOYPAD_A;
+    });
+    EXPECT_EQ(a_button, mouse_button);
+    const auto dpad = session(1000, [&](TestFrontend& f, long k) {
+        into_game(f, k);
+        if (k > 760 && k < 900) f.pad = 1 << RETRO_DEVICE_ID_JOYPAD_RIGHT;
+    });
+    const auto still = session(1000, into_game);
+    EXPECT_EQ(dpad[760], still[760]);
+    EXPECT_NE(dpad[899], still[899]) << "the d-pad moved the funnel";
+    EXPECT_NE(mouse_button[999], still[999]) << "the button did something";
+}
+
+// Game time is frame time: wall time between frames (a paused frontend, a slow machine) changes
+// nothing the game shows.
+TEST(LibretroCore, GameTimeIsFrameTimeNotWallTime) {
+    const auto straight = session(400, input_at);
+    const auto with_pauses = session(400, [](TestFrontend& f, long k) {
+        if (k % 100 == 50) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        input_at(f, k);
+    });
+    EXPECT_EQ(with_pauses, straight);
 }
 
 }  // namespace

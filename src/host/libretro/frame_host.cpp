@@ -3,19 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/common/frontend.h"
 #include "screen/screen.h"
 
 namespace zk {
 namespace {
-
-// The VGA's blink counter, as on the desktop: the cursor changes every 8 of its frames, blinking
-// characters every 16.
-constexpr double kVgaRefreshHz = 70.086;
-
-Phases phases_at(double t) {
-    const auto frame = static_cast<long long>(t * kVgaRefreshHz);
-    return {((frame >> 4) & 1) == 0, ((frame >> 3) & 1) == 0};
-}
 
 std::int64_t sample_of_frame(std::int64_t k) {
     // Whole samples from the start: no drift however long the session, whatever the rates.
@@ -94,7 +86,7 @@ void FrameHost::present(const Screen& screen) { screen_ = &screen; }
 
 void FrameHost::finished(const Screen& screen) {
     // The machine goes with the program: its last picture stays on show.
-    renderer_.update(screen, phases_at(clock_));
+    renderer_.update(screen, blink_phases(clock_));
     last_ = renderer_.picture();
     ended_ = true;
     screen_ = nullptr;
@@ -103,7 +95,7 @@ void FrameHost::finished(const Screen& screen) {
 const Picture* FrameHost::picture() {
     const Picture* p = nullptr;
     if (screen_) {
-        renderer_.update(*screen_, phases_at(static_cast<double>(frame_ + 1) / kFramesPerSecond));
+        renderer_.update(*screen_, blink_phases(static_cast<double>(frame_ + 1) / kFramesPerSecond));
         p = &renderer_.picture();
     } else if (ended_) {
         p = &last_;
