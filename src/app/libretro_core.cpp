@@ -173,7 +173,6 @@ public:
             for (std::int64_t k = 0; k < s.frames && !replay->ended(); ++k) {
                 const bool has = next < s.log.size() && s.log[next].frame == k;
                 replay->run_frame(has ? s.log[next++].inputs : none);
-                replay->host().skip_audio();
             }
             replay->take_messages();
             // The buttons stand as the log leaves them: the next change is told against that.

@@ -105,10 +105,6 @@ const Picture* FrameHost::picture() {
     return p;
 }
 
-void FrameHost::event(const HostEvent& e) {
-    if (const auto* error = std::get_if<GameError>(&e)) error_ = error->message;
-}
-
 void FrameHost::rest_quiet_speaker() {
     if (synth_ && frame_start_sample() >= last_end_ + static_cast<std::int64_t>(kQuietSeconds * kSampleRate)) {
         synth_.reset();
@@ -117,7 +113,6 @@ void FrameHost::rest_quiet_speaker() {
 }
 
 void FrameHost::speaker(const ToneSchedule& tone) {
-    ++tones_;
     const std::int64_t now = frame_start_sample();
     // Frame time is exact here: a tone lies on the very sample of its start, never before the
     // frame being made (whose samples are not rendered yet).
@@ -159,8 +154,6 @@ const std::vector<std::int16_t>& FrameHost::render_audio() {
     }
     return stereo_;
 }
-
-void FrameHost::skip_audio() {}
 
 void FrameHost::settle_audio() {
     if (!synth_) return;

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,16 +44,11 @@ public:
     const Picture* picture();
     // Whether the picture's size differs from the last one taken.
     bool picture_size_changed() const { return size_changed_; }
-    // The frame's samples as interleaved 16-bit stereo: samples_in_frame(k) of them.
+    // The frame's samples as interleaved 16-bit stereo: samples_in_frame(k) of them. Frames run
+    // without taking their samples (a state's replay) are rendered unheard first, so that the
+    // sound goes on exactly as if they had been taken.
     const std::vector<std::int16_t>& render_audio();
-    // The same without producing them (a state's replay): the sound's state stays exact.
-    void skip_audio();
-    // After skipping: bring the synthesiser to where the last skipped frame ends.
-    void settle_audio();
     static int samples_in_frame(std::int64_t k);
-    // The program's error message, once it has ended on one.
-    const std::optional<std::string>& error() const { return error_; }
-    std::uint64_t tones() const { return tones_; }
 
     // --- Host
     double monotonic_seconds() override { return clock_; }
@@ -64,7 +58,6 @@ public:
     void pump(InputSink& sink, PumpReason why) override;
     void present(const Screen& screen) override;
     void speaker(const ToneSchedule& tone) override;
-    void event(const HostEvent& e) override;
     // Game time and frame time agree here: the budget is the game's own minute.
     double play_clock(double game_seconds) override { return game_seconds; }
     void game_time(double t) override;
@@ -78,6 +71,8 @@ private:
     void yield_once();
     std::int64_t frame_start_sample() const;
     void rest_quiet_speaker();
+    // Renders unheard the samples of frames that were run without taking them.
+    void settle_audio();
 
     TimeOfDay start_;
     std::function<void()> yield_;
@@ -112,8 +107,6 @@ private:
     double last_game_end_ = -1;   // and its game time
     std::vector<float> mono_;
     std::vector<std::int16_t> stereo_;
-    std::uint64_t tones_ = 0;
-    std::optional<std::string> error_;
 };
 
 }  // namespace zk
