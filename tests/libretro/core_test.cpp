@@ -64,6 +64,10 @@ public:
         snaps_[f_.frames_run - base_] = name;
         pictures_[name] = f_.pixels;
         sizes_[name] = {f_.width, f_.height};
+        // The frontend was told the size, with the picture shown at 4:3.
+        EXPECT_EQ(f_.geometry.base_width, f_.width) << name;
+        EXPECT_EQ(f_.geometry.base_height, f_.height) << name;
+        EXPECT_FLOAT_EQ(f_.geometry.aspect_ratio, 4.0f / 3.0f) << name;
     }
     void key(unsigned keycode, std::uint32_t ch = 0) {
         f_.key(keycode, ch);
@@ -351,11 +355,16 @@ TEST(LibretroCore, LoadsAndUnloadsAnyNumberOfTimes) {
         start_at(f, {8, 0, 0, 0});
         run_frames(f, 0, 400);
         seen.push_back(hash_of(f.pixels));
-        f.reset();  // a fresh program
-        run_frames(f, 0, 10);
+        f.reset();  // a fresh program: the title again
+        f.run(240);
+        seen.push_back(hash_of(f.pixels));
     }
     EXPECT_EQ(dlopen(ZK_LIBRETRO_CORE, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the core leaves when it is closed";
-    for (std::uint64_t h : seen) EXPECT_EQ(h, seen[0]);
+    TestFrontend title;
+    start_at(title, {8, 0, 0, 0});
+    title.run(240);
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], seen[i % 3 == 2 ? 2 : 0]) << i;
+    EXPECT_EQ(seen[2], hash_of(title.pixels)) << "reset shows the title";
 }
 
 // A session of `frames` frames from the same start, the input of each frame set by `input`;
