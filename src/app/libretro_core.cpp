@@ -158,6 +158,11 @@ public:
     bool save(void* data, std::size_t size) {
         if (!session_) return false;
         refresh_state();
+        // What this core would refuse to load is not saved: the player is told instead.
+        if (state_frames_ > kStateMaxFrames || state_text_.size() > kStateMaxBytes) {
+            tell("cannot save the state: the session is longer than a state holds (12 hours)", RETRO_LOG_ERROR);
+            return false;
+        }
         if (size < state_text_.size()) return false;
         std::memcpy(data, state_text_.data(), state_text_.size());
         std::memset(static_cast<char*>(data) + state_text_.size(), 0, size - state_text_.size());
