@@ -1,3 +1,4 @@
+// Save states of the libretro core as text in the recording's format: writer and reader.
 #include "host/libretro/core_state.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #pragma once
+// Save states of the libretro core: the session's start time and frame-stamped input, as text.
 #include <cstdint>
 #include <stdexcept>
 #include <string>

@@ -1,3 +1,4 @@
+// The libretro core's host of one session: frame time, input at its frame's time, the picture and the frame's samples.
 #include "host/libretro/frame_host.h"
 
 #include <algorithm>

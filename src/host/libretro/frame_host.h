@@ -1,4 +1,5 @@
 #pragma once
+// The libretro core's host of one session, in frame time.
 #include <cstdint>
 #include <functional>
 #include <memory>
