@@ -137,8 +137,11 @@ web-run: web
 # `make install` puts them where Debian's RetroArch looks (see README, "Playing in RetroArch").
 .PHONY: libretro
 
-libretro: deps-run
-	@test -f $(BUILD)/CMakeCache.txt || \
-	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TESTS=OFF -DZK_BENCH=OFF
+# It needs the package set (Boost.Context, RetroArch's API header); configuring again finds them
+# in a build folder configured before they were installed.
+libretro:
+	@scripts/install-deps package
+	@if test -f $(BUILD)/CMakeCache.txt; then cmake -S . -B $(BUILD) >/dev/null; else \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TESTS=OFF -DZK_BENCH=OFF; fi
 	cmake --build $(BUILD) -j $(JOBS) --target zun_korba_libretro
 # --- end of the libretro core block
