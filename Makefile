@@ -89,15 +89,16 @@ PACKAGE_BUILD ?= build-package
 
 .PHONY: install package package-check
 
-install: game
+install: game libretro
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 package:
 	@scripts/install-deps package
 	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZK_TESTS=OFF -DZK_BENCH=OFF -DZK_INSTALL_BINDIR=games \
 	  -DCMAKE_CXX_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target zun-korba zun-korba-headless zk_desktop_files
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)" \
+	  -DCMAKE_SHARED_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target zun-korba zun-korba-headless zk_desktop_files zun_korba_libretro
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 package-check: package
@@ -141,3 +142,16 @@ web-run: web
 	@echo "ZUN KORBA is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
 	@cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 >/dev/null 2>&1
 # --- end of the web page block
+
+# --- The libretro core: `make libretro` builds build/zun_korba_libretro.so and its .info file;
+# `make install` puts them where Debian's RetroArch looks (see README, "Playing in RetroArch").
+.PHONY: libretro
+
+# It needs the package set (Boost.Context, RetroArch's API header); configuring again finds them
+# in a build folder configured before they were installed.
+libretro:
+	@scripts/install-deps package
+	@if test -f $(BUILD)/CMakeCache.txt; then cmake -S . -B $(BUILD) >/dev/null; else \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TESTS=OFF -DZK_BENCH=OFF; fi
+	cmake --build $(BUILD) -j $(JOBS) --target zun_korba_libretro
+# --- end of the libretro core block

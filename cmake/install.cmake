@@ -79,3 +79,20 @@ if(ZK_TESTS AND ZK_SDL)
   add_test(NAME Install.TreeDesktopEntryMetainfoAndVersion
            COMMAND ${CMAKE_SOURCE_DIR}/tests/install/check_install.sh ${CMAKE_BINARY_DIR})
 endif()
+
+# --- The libretro core: where Debian's RetroArch finds cores and their descriptions
+# (libretro_directory and libretro_info_path in /etc/retroarch.cfg, with the /usr prefix).
+if(TARGET zun_korba_libretro)
+  # Debian's multiarch folder whatever the prefix was at configure time (the package is built
+  # with /usr/local and installed under /usr).
+  if(CMAKE_LIBRARY_ARCHITECTURE)
+    set(ZK_LIBRETRO_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE})
+  else()
+    set(ZK_LIBRETRO_LIBDIR ${CMAKE_INSTALL_LIBDIR})
+  endif()
+  set(ZK_LIBRETRO_DIR ${ZK_LIBRETRO_LIBDIR}/libretro CACHE STRING "Where the libretro core is installed")
+  set(ZK_LIBRETRO_INFO_DIR ${CMAKE_INSTALL_DATADIR}/libretro/info CACHE STRING "Where its .info file is installed")
+  install(TARGETS zun_korba_libretro LIBRARY DESTINATION ${ZK_LIBRETRO_DIR})
+  install(FILES ${CMAKE_BINARY_DIR}/zun_korba_libretro.info DESTINATION ${ZK_LIBRETRO_INFO_DIR})
+endif()
+# --- end of the libretro core block
