@@ -184,7 +184,22 @@ WindowRun run_window(const Xvfb& x, Blow blow, bool close_stderr) {
         ADD_FAILURE() << "cannot start " << program();
         return r;
     }
-    Display* d = XOpenDisplay(x.display().c_str());
+    // Windows come and go while the tree is walked (the program's own, other tests'): an error
+    // about one that went is no reason to end the test.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    // A loaded machine may take a moment to accept another client.
+    Display* d = nullptr;
+    for (int i = 0; i < 100 && !d; ++i) {
+        d = XOpenDisplay(x.display().c_str());
+        if (!d) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!d) {
+        ADD_FAILURE() << "cannot open " << x.display();
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ::close(p[0]);
+        return r;
+    }
     Window w = 0;
     for (int i = 0; i < 200 && !w; ++i) {
         w = find_named(d, DefaultRootWindow(d), "ZUN KORBA");
