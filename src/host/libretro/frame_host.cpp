@@ -130,10 +130,9 @@ void FrameHost::speaker(const ToneSchedule& tone) {
         synth_ = std::make_unique<ToneSynth>(kSampleRate);
         synth_base_ = now;
     }
-    // A tone queued behind another follows it to the sample.
-    if (last_end_ >= 0 && tone.start == last_game_end_ &&
-        static_cast<double>(std::llabs(last_end_ - start)) < kSampleRate * 0.02)
-        start = std::max(now, last_end_);
+    // A tone queued behind another starts on the sample where that one ends, exactly (the kit's
+    // join rule: no tolerance, as game time and sample time are one here).
+    if (last_end_ >= 0 && tone.start == last_game_end_) start = std::max(now, last_end_);
     const std::int64_t end = start + std::max<std::int64_t>(1, std::llround(tone.length * kSampleRate));
     synth_->add(start - synth_base_, end - synth_base_, tone.frequency);
     last_end_ = std::max(last_end_, end);
