@@ -95,7 +95,8 @@ struct Text {
 struct Focus {
     bool gained = false;  // false: the window lost the keyboard focus
 };
-// The output's size in pixels changed (the drawable size, HiDPI included), or is told at start.
+// The output's size in pixels (the drawable size, HiDPI included): told at the first poll, and
+// whenever it changes. The kit lays every frame out for the last size told.
 struct Resized {
     int width = 0, height = 0;
 };
