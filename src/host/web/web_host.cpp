@@ -1,7 +1,7 @@
+// The browser host: the page's events queued for the game, the picture and tones handed to the page.
 #include "host/web/web_host.h"
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,14 +16,11 @@ void zk_web_init();
 void zk_web_draw(const std::uint8_t* rgba, int w, int h);
 void zk_web_sleep(double ms);
 void zk_web_time_of_day(int* out);
-void zk_web_hint(const char* text, int error);
-void zk_web_fullscreen();
 void zk_web_request_lock();
 void zk_web_exit_lock();
 void zk_web_soft_keyboard(int on);
 int zk_web_soft_keyboard_up();
 int zk_web_audio_state();
-void zk_web_audio_resume();
 double zk_web_audio_rate();
 double zk_web_audio_clock(double* now);
 double zk_web_audio_frame();
@@ -31,6 +28,7 @@ void zk_web_audio_send(double at, const float* samples, int n);
 void zk_web_state(int mode, double version, double pictures, int waiting, int playing, int locked, int audio, int line,
                   double presses, double motion);
 void zk_web_event(const char* line);
+void zk_web_error(const char* line);
 void zk_web_game_time(double t);
 }
 
@@ -44,12 +42,7 @@ constexpr double kAudioLatency = 0.05;    // game time to sound: the render-ahea
 constexpr double kAudioRestart = 2.0;     // a gap longer than this starts the sound afresh
 constexpr double kHoldSeconds = 0.2;      // a touch held this long without moving is a button
 constexpr double kTapTravel = 8;          // CSS pixels a touch may travel and still be a tap
-
-constexpr const char* kHint =
-    "Click the picture to capture the mouse; Esc frees it (Esc again reaches the game). F11 or double-click: full "
-    "screen";
-constexpr const char* kTouchHint =
-    "Tap to go on; in a game drag to steer, hold for the left button, two fingers for the right";
+constexpr double kJoinSeconds = 0.02;     // a tone this close to its predecessor's end joins it
 
 WebHost* g_host = nullptr;
 
@@ -76,79 +69,54 @@ const char* key_name(const char* key) {
     return nullptr;
 }
 
-EM_BOOL on_keydown(int, const EmscriptenKeyboardEvent* e, void*) {
-    bool handled = false;
-    g_host->on_key(e->key, e->ctrlKey, e->altKey, e->metaKey, handled);
-    return handled;
-}
-
-int button_number(unsigned short b) { return b == 0 ? 0 : b == 2 ? 1 : b == 1 ? 2 : -1; }
-
-EM_BOOL on_mousedown(int, const EmscriptenMouseEvent* e, void*) {
-    const int b = button_number(e->button);
-    if (b >= 0) g_host->on_button(b, true);
-    return b >= 0;
-}
-
-EM_BOOL on_mouseup(int, const EmscriptenMouseEvent* e, void*) {
-    const int b = button_number(e->button);
-    if (b >= 0) g_host->on_button(b, false);
-    return false;
-}
-
-EM_BOOL on_mousemove(int, const EmscriptenMouseEvent* e, void*) {
-    EmscriptenPointerlockChangeEvent pl{};
-    const bool locked = emscripten_get_pointerlock_status(&pl) == EMSCRIPTEN_RESULT_SUCCESS && pl.isActive;
-    if (e->movementX != 0) g_host->on_motion(static_cast<int>(e->movementX), locked);
-    return false;
-}
-
-EM_BOOL on_dblclick(int, const EmscriptenMouseEvent*, void*) {
-    // A double-click in play is two shots, not a request for full screen.
-    EmscriptenPointerlockChangeEvent pl{};
-    if (emscripten_get_pointerlock_status(&pl) == EMSCRIPTEN_RESULT_SUCCESS && pl.isActive) return false;
-    zk_web_fullscreen();
-    return true;
-}
-
-EM_BOOL on_lockchange(int, const EmscriptenPointerlockChangeEvent* e, void*) {
-    g_host->on_lock_change(e->isActive);
-    return false;
-}
-
-EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
-    g_host->on_focus_lost();
-    return false;
-}
-
-EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void*) {
-    const double now = emscripten_get_now() / 1000.0;
-    for (int i = 0; i < e->numTouches; ++i) {
-        const EmscriptenTouchPoint& t = e->touches[i];
-        if (!t.isChanged) continue;
-        const int id = static_cast<int>(t.identifier);
-        const double x = static_cast<double>(t.clientX), y = static_cast<double>(t.clientY);
-        switch (type) {
-            case EMSCRIPTEN_EVENT_TOUCHSTART: g_host->on_touch_start(id, x, y, now); break;
-            case EMSCRIPTEN_EVENT_TOUCHMOVE: g_host->on_touch_move(id, x, y); break;
-            default: g_host->on_touch_end(id, now); break;
-        }
-    }
-    if (type == EMSCRIPTEN_EVENT_TOUCHEND) g_host->on_gesture();  // a browser's user activation
-    return true;
-}
-
 }  // namespace
 }  // namespace zk
 
-// The soft keyboard's field (page.js).
-extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_text(const char* utf8) {
+// The page's events (page.js), each queued for the next pump.
+extern "C" {
+// A keydown by its browser name (KeyboardEvent.key) and modifiers (1 Ctrl, 2 Alt, 4 Meta); 1 when
+// the game took it, so the browser's default stays off.
+EMSCRIPTEN_KEEPALIVE int zk_web_key(const char* key, int mods) {
+    bool handled = false;
+    if (zk::g_host) zk::g_host->on_key(key, (mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0, handled);
+    return handled ? 1 : 0;
+}
+// An on-screen key: a key table name ("Esc", "Enter", "Space") or one character.
+EMSCRIPTEN_KEEPALIVE void zk_web_screen_key(const char* name) {
+    if (zk::g_host) zk::g_host->on_screen_key(name);
+}
+// Text from the soft keyboard's field: typed, or a finished composition.
+EMSCRIPTEN_KEEPALIVE void zk_web_text(const char* utf8) {
     if (zk::g_host) zk::g_host->on_text(utf8);
 }
-extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_soft_key(int which) {
+// which: 0 left, 1 right, 2 middle.
+EMSCRIPTEN_KEEPALIVE void zk_web_button(int which, int down) {
+    if (zk::g_host) zk::g_host->on_button(which, down != 0);
+}
+EMSCRIPTEN_KEEPALIVE void zk_web_motion(int dx, int locked) {
+    if (zk::g_host) zk::g_host->on_motion(dx, locked != 0);
+}
+EMSCRIPTEN_KEEPALIVE void zk_web_lock_change(int locked) {
+    if (zk::g_host) zk::g_host->on_lock_change(locked != 0);
+}
+EMSCRIPTEN_KEEPALIVE void zk_web_focus_lost() {
+    if (zk::g_host) zk::g_host->on_focus_lost();
+}
+// type: 0 start, 1 move, 2 end or cancel; x, y in CSS pixels, t in seconds on the page's clock.
+EMSCRIPTEN_KEEPALIVE void zk_web_touch(int type, int id, double x, double y, double t) {
     if (!zk::g_host) return;
-    bool handled = false;
-    zk::g_host->on_key(which == 1 ? "Backspace" : "Enter", false, false, false, handled);
+    const double now = t - zk::g_host->origin_seconds();
+    switch (type) {
+        case 0: zk::g_host->on_touch_start(id, x, y, now); break;
+        case 1: zk::g_host->on_touch_move(id, x, y); break;
+        default: zk::g_host->on_touch_end(id, now); break;
+    }
+}
+// A key, click or touch is being handled: what browsers allow only then (pointer lock, the soft
+// keyboard).
+EMSCRIPTEN_KEEPALIVE void zk_web_gesture() {
+    if (zk::g_host) zk::g_host->on_gesture();
+}
 }
 
 namespace zk {
@@ -157,27 +125,10 @@ WebHost::WebHost() {
     g_host = this;
     origin_ms_ = emscripten_get_now();
     zk_web_init();
-    zk_web_hint(kHint, 0);
-    const char* canvas = "#screen";
-    const char* doc = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, on_keydown);
-    emscripten_set_mousedown_callback(canvas, nullptr, true, on_mousedown);
-    emscripten_set_mouseup_callback(doc, nullptr, true, on_mouseup);
-    emscripten_set_mousemove_callback(doc, nullptr, true, on_mousemove);
-    emscripten_set_dblclick_callback(canvas, nullptr, true, on_dblclick);
-    emscripten_set_pointerlockchange_callback(doc, nullptr, true, on_lockchange);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, on_blur);
-    emscripten_set_touchstart_callback(canvas, nullptr, true, on_touch);
-    emscripten_set_touchmove_callback(canvas, nullptr, true, on_touch);
-    emscripten_set_touchend_callback(canvas, nullptr, true, on_touch);
-    emscripten_set_touchcancel_callback(canvas, nullptr, true, on_touch);
     last_yield_ = monotonic_seconds();
 }
 
-WebHost::~WebHost() {
-    emscripten_html5_remove_all_event_listeners();
-    g_host = nullptr;
-}
+WebHost::~WebHost() { g_host = nullptr; }
 
 double WebHost::monotonic_seconds() { return (emscripten_get_now() - origin_ms_) / 1000.0; }
 
@@ -210,13 +161,6 @@ void WebHost::sleep_until(double t) {
 
 void WebHost::on_key(const char* key, bool ctrl, bool alt, bool meta, bool& handled) {
     handled = false;
-    if (std::strcmp(key, "F11") == 0) {
-        zk_web_fullscreen();  // the page's full screen, not the browser's own
-        handled = true;
-        return;
-    }
-    const bool is_escape = std::strcmp(key, "Escape") == 0 || std::strcmp(key, "Esc") == 0;
-    if (!is_escape) on_gesture();
     // Ctrl, Alt or Cmd with a key is the browser's (AltGr, which some systems report as Ctrl+Alt,
     // types a character).
     const bool altgr = ctrl && alt && !meta;
@@ -238,6 +182,15 @@ void WebHost::on_key(const char* key, bool ctrl, bool alt, bool meta, bool& hand
     handled = name[0] != 'F' || std::strlen(name) == 1;
 }
 
+void WebHost::on_screen_key(const char* name) {
+    std::vector<std::string> codes;
+    if (one_character(name))
+        codes = key_codes_for_text(name);
+    else if (std::string c = key_code_for_name(name); !c.empty())
+        codes.push_back(std::move(c));
+    for (auto& c : codes) input_.key(std::move(c));
+}
+
 void WebHost::on_text(const std::string& utf8) {
     for (auto& c : key_codes_for_text(utf8)) input_.key(std::move(c));
 }
@@ -250,7 +203,6 @@ void WebHost::on_motion(int dx, bool locked) {
 
 void WebHost::on_button(int b, bool down) {
     if (down) {
-        on_gesture();
         if (playing_ && ever_locked_ && !locked_ && !touch_seen_) {
             request_lock();  // this click only takes the pointer back
             input_.swallow_click(b);
@@ -283,16 +235,14 @@ void WebHost::on_focus_lost() {
     for (auto& t : touches_) t.button = false;
 }
 
-// What browsers allow only while handling a user's gesture: sound, the pointer lock, the soft
-// keyboard.
+// What browsers allow only while handling a user's gesture: the pointer lock, the soft keyboard
+// (the page resumes the sound itself).
 void WebHost::on_gesture() {
-    zk_web_audio_resume();
     if (want_lock_ && playing_ && !locked_) request_lock();
     if (touch_seen_ && line_entry_) zk_web_soft_keyboard(1);
 }
 
 void WebHost::on_touch_start(int id, double x, double y, double now) {
-    if (!touch_seen_) zk_web_hint(kTouchHint, 0);
     touch_seen_ = true;
     want_lock_ = false;
     Touch t;
@@ -412,7 +362,7 @@ void WebHost::publish_state() {
 
 void WebHost::event(const HostEvent& e) {
     zk_web_event(event_line(e).c_str());
-    if (const auto* error = std::get_if<GameError>(&e)) zk_web_hint(error->message.c_str(), 1);
+    if (const auto* error = std::get_if<GameError>(&e)) zk_web_error(error->message.c_str());
 }
 
 void WebHost::game_time(double t) { zk_web_game_time(t); }
@@ -468,7 +418,8 @@ void WebHost::speaker(const ToneSchedule& tone) {
         return;
     }
     // A tone queued behind another follows it exactly, whatever the clock did in between.
-    if (last_tone_end_ >= 0 && tone.start == last_tone_game_end_ && std::llabs(last_tone_end_ - start) < rate * 0.02)
+    const auto join = static_cast<std::int64_t>(std::llround(kJoinSeconds * rate));
+    if (last_tone_end_ >= 0 && tone.start == last_tone_game_end_ && std::llabs(last_tone_end_ - start) < join)
         start = last_tone_end_;
     start = std::max(start, synth_->position());  // never in the past: what is rendered is sent
     const std::int64_t end = start + std::max<std::int64_t>(1, std::llround(tone.length * rate));

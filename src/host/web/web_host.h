@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "boundary/host.h"
 #include "host/common/input_queue.h"
 #include "host/common/picture.h"
 #include "host/common/tone_synth.h"
-#include "boundary/host.h"
 
 namespace zk {
 
@@ -37,6 +37,8 @@ public:
     // --- called by the page's event handlers (never sleep, only queue)
     // A keydown by its browser name (KeyboardEvent.key); `handled` keeps the browser's default off.
     void on_key(const char* key, bool ctrl, bool alt, bool meta, bool& handled);
+    // A key of the page's own row (touch screens): a key table name or one character.
+    void on_screen_key(const char* name);
     void on_text(const std::string& utf8);
     void on_motion(int dx, bool locked);
     void on_button(int button, bool down);
@@ -47,6 +49,8 @@ public:
     void on_touch_end(int id, double now);
     // A user gesture is being handled: what a browser allows only then (pointer lock, sound).
     void on_gesture();
+    // performance.now() of the host's time 0, in seconds.
+    double origin_seconds() const { return origin_ms_ / 1000.0; }
 
 private:
     struct Touch {
