@@ -30,12 +30,17 @@ export async function waitIn(page, what, fn, ms = 10000, arg = undefined) {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// A static server for build-web/ on 127.0.0.1, on a free port.
-export function serve(dir) {
+// A static server for build-web/ on 127.0.0.1, on a free port; `extra` maps more paths to pages.
+export function serve(dir, extra = {}) {
   const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
     '.webmanifest': 'application/manifest+json'};
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    if (Object.hasOwn(extra, name)) {
+      res.writeHead(200, {'Content-Type': 'text/html', 'Cache-Control': 'no-store'});
+      res.end(extra[name]);
+      return;
+    }
     const file = path.join(dir, path.normalize(name));
     if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);

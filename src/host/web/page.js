@@ -48,7 +48,7 @@ mergeInto(LibraryManager.library, {
       var tip = document.getElementById('tip');
       if (!tip || ZK.ended || ZK.state.error) return;
       tip.textContent = ZK.touch ?
-        'Tap to go on; the keys below answer. In a game drag anywhere to steer, tap to shoot, hold for the left ' +
+        'Tap to go on; the keys answer. In a game drag anywhere to steer, tap to shoot, hold for the left ' +
         'button, a second finger for the right. Double tap: full screen.' :
         'Click the picture to capture the mouse; Esc frees it (Esc again reaches the game). F11 or double-click: ' +
         'full screen.';

@@ -11,7 +11,10 @@ set(ZK_WEB_DIR ${CMAKE_SOURCE_DIR}/src/host/web)
 set(ZK_WEB_EXPORTS _main _malloc _free _zk_web_key _zk_web_screen_key _zk_web_text _zk_web_button _zk_web_motion
   _zk_web_lock_change _zk_web_focus_lost _zk_web_touch _zk_web_gesture)
 list(JOIN ZK_WEB_EXPORTS "," ZK_WEB_EXPORT_LIST)
+# Linked for size: -Oz (smaller than -O2 or -Os here, where compiling at -Oz grows the asyncified
+# code), emmalloc, no longjmp, no eval, the browser's TextDecoder.
 set(ZK_WEB_LINK
+  -Oz -sMALLOC=emmalloc -sSUPPORT_LONGJMP=0 -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2
   -fexceptions -sASYNCIFY -sASYNCIFY_IMPORTS=zk_web_sleep -sENVIRONMENT=web -sFILESYSTEM=0
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 -sINCOMING_MODULE_JS_API=onAbort,instantiateWasm
   "-sEXPORTED_FUNCTIONS=${ZK_WEB_EXPORT_LIST}"
