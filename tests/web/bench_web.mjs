@@ -19,7 +19,7 @@ function ticks(statFile) {
   return Number(f[11]) + Number(f[12]);
 }
 function cpu(rootPid) {
-  const parent = {}, kind = {};
+  const parent = {};
   for (const d of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(d)) continue;
     try {
@@ -28,26 +28,58 @@ function cpu(rootPid) {
     } catch { /* gone */ }
   }
   const ours = (pid) => { for (let p = pid; p && p !== '0' && p !== '1'; p = parent[p]) if (p === String(rootPid)) return true; return false; };
-  const out = {browser: 0, gpu: 0, renderer: 0, other: 0, main: 0};
+  const out = {};  // pid: {kind, ticks, main}
   for (const pid of Object.keys(parent)) {
     if (!ours(pid)) continue;
     try {
       const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
       const type = (/--type=([a-z-]+)/.exec(cmd) || [])[1];
-      const k = !type ? 'browser' : type === 'gpu-process' ? 'gpu' : type === 'renderer' ? 'renderer' : 'other';
-      out[k] += ticks(`/proc/${pid}/stat`);
-      kind[pid] = k;
-      if (k === 'renderer')
-        for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
-          const comm = fs.readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim();
-          if (comm === 'CrRendererMain') out.main += ticks(`/proc/${pid}/task/${tid}/stat`);
-        }
+      const kind = !type ? 'browser' : type === 'gpu-process' ? 'gpu' : type === 'renderer' ? 'renderer' : 'other';
+      // A renderer's main thread is its first (its thread id is the process id).
+      out[pid] = {kind, ticks: ticks(`/proc/${pid}/stat`), main: kind === 'renderer' ? ticks(`/proc/${pid}/task/${pid}/stat`) : 0};
     } catch { /* gone */ }
   }
   return out;
 }
-// Shares of one core over a window, from two readings.
-const shares = (a, b, seconds) => Object.fromEntries(Object.keys(a).map((k) => [k, (100 * (b[k] - a[k])) / kTick / seconds]));
+// Shares of one core over a window, by kind, from two readings: processes that lived through it.
+function shares(a, b, seconds) {
+  const out = {browser: 0, gpu: 0, renderer: 0, other: 0, main: 0};
+  for (const pid of Object.keys(a)) {
+    if (!b[pid]) continue;
+    out[b[pid].kind] += b[pid].ticks - a[pid].ticks;
+    out.main += b[pid].main - a[pid].main;
+  }
+  for (const k of Object.keys(out)) out[k] = (100 * out[k]) / kTick / seconds;
+  return out;
+}
+// The renderers under the browser now, and their main threads' ticks.
+function renderers(rootPid) {
+  const out = {};
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      if (!fs.readFileSync(`/proc/${d}/cmdline`, 'utf8').includes('--type=renderer')) continue;
+      const t = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
+      let p = t.slice(t.lastIndexOf(')') + 2).split(' ')[1];
+      while (p && p !== '1' && p !== String(rootPid)) {
+        const u = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
+        p = u.slice(u.lastIndexOf(')') + 2).split(' ')[1];
+      }
+      if (p === String(rootPid)) out[d] = ticks(`/proc/${d}/task/${d}/stat`);
+    } catch { /* gone */ }
+  }
+  return out;
+}
+const sumOf = (m, pids) => pids.reduce((a, p) => a + (m[p] || 0), 0);
+// The renderer whose main thread runs a page: the one that a short busy loop in it shows up in.
+async function rendererOf(rootPid, page) {
+  const a = renderers(rootPid);
+  await page.evaluate(() => { const end = performance.now() + 400; while (performance.now() < end); });
+  const b = renderers(rootPid);
+  const grown = Object.keys(b).map((p) => [p, b[p] - (a[p] || 0)]).sort((x, y) => y[1] - x[1]);
+  return [grown[0][0]];
+}
+
 
 const [buildWeb, headlessBin, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!outDir) {
@@ -151,6 +183,7 @@ try {
        'target < 300 ms', pct(firsts, 0.5) < 300);
 
   // Game 1 with no input: passes per second, picture intervals, busy share.
+  const pid = browser.process().pid;
   const page = await browser.newPage();
   await page.setViewport({width: 1300, height: 995});
   await page.evaluateOnNewDocument(pageSetup([10, 0, 0, 0]));
@@ -210,13 +243,11 @@ try {
     return {w: r.width, h: r.height};
   });
   await page.evaluate(() => { window.zkFrames = []; });
-  const pid = browser.process().pid;
   let c0 = cpu(pid);
   let w0 = Date.now();
   await sleep(kWindow * 1000);
   const game = shares(c0, cpu(pid), (Date.now() - w0) / 1000);
   const frames = await page.evaluate(() => window.zkFrames.slice());
-  await page.close();
   const gaps = [];
   for (let i = 1; i < frames.length; ++i) gaps.push(frames[i] - frames[i - 1]);
   gaps.sort((a, b) => a - b);
@@ -224,21 +255,48 @@ try {
        'target p99 < 17.5 ms', pct(gaps, 0.99) < 17.5);
 
   // The floor: the same box, a canvas at the picture's size scaled by CSS, a new picture put
-  // every animation frame, and nothing else.
-  const floorPage = await browser.newPage();
+  // every animation frame, and nothing else; from another site (localhost), so in a renderer of
+  // its own. The two main threads are measured side by side, in the same windows, so that the
+  // machine's other load falls on both alike.
+  const gameRenderers = await rendererOf(pid, page);
+  // In a window of its own (another browser context): a second tab in the game's window would
+  // hide the game's page, and a hidden page draws no frames.
+  const floorContext = await browser.createBrowserContext();
+  const floorPage = await floorContext.newPage();
   await floorPage.setViewport({width: 1300, height: 995});
-  await floorPage.goto(`${base}/floor.html?w=${box.w}&h=${box.h}`, {waitUntil: 'load', timeout: 15000});
+  await floorPage.goto(`${base.replace('127.0.0.1', 'localhost')}/floor.html?w=${box.w}&h=${box.h}`, {waitUntil: 'load', timeout: 15000});
   await sleep(1000);
+  const floorRenderers = await rendererOf(pid, floorPage);
+  if (floorRenderers[0] === gameRenderers[0]) throw new Error('the floor page runs in the game page\'s renderer');
+  const visible = await page.evaluate(() => document.visibilityState) === 'visible' &&
+      await floorPage.evaluate(() => document.visibilityState) === 'visible';
+  if (!visible) throw new Error('the game and the floor are not both visible');
+  const mainShares = [];
+  for (let i = 0; i < 3; ++i) {
+    const r0 = renderers(pid), t0w = Date.now();
+    await sleep(3000);
+    const r1 = renderers(pid), secs = (Date.now() - t0w) / 1000;
+    const share = (pids) => (100 * (sumOf(r1, pids) - sumOf(r0, pids))) / kTick / secs;
+    mainShares.push([share(gameRenderers), share(floorRenderers)]);
+  }
+  await page.close();
+  await sleep(1000);  // the game's renderer ends
+  // The whole browser: the floor page alone, against the window above with the game alone.
   c0 = cpu(pid);
   w0 = Date.now();
   await sleep(kWindow * 1000);
   const floor = shares(c0, cpu(pid), (Date.now() - w0) / 1000);
-  await floorPage.close();
+  await floorContext.close();
+  const median = (a) => a.slice().sort((x, y) => x - y)[Math.floor(a.length / 2)];
+  const gm = median(mainShares.map((m) => m[0])), fm = median(mainShares.map((m) => m[1]));
+  line("renderer's main thread in play / floor", `${gm.toFixed(1)} % / ${fm.toFixed(1)} % (${(gm / Math.max(fm, 0.1)).toFixed(2)}x)`,
+       'target <= 2x the floor', gm <= 2 * Math.max(fm, 0.1));
+  line('  the three windows, play / floor', mainShares.map((m) => `${m[0].toFixed(1)}/${m[1].toFixed(1)}`).join(' '));
   const whole = (x) => x.browser + x.gpu + x.renderer + x.other;
   const versus = (name, g, f, target) =>
     line(name, `${g.toFixed(1)} % / ${f.toFixed(1)} % (${(g / Math.max(f, 0.1)).toFixed(2)}x)`,
          target ? `target <= ${target}x the floor` : 'no target', target ? g <= target * Math.max(f, 0.1) : null);
-  versus("renderer's main thread in play / floor", game.main, floor.main, 2);
+  versus("renderer's main threads alone, play / floor", game.main, floor.main, null);
   versus('renderer processes in play / floor', game.renderer, floor.renderer, null);
   versus('GPU process in play / floor', game.gpu, floor.gpu, null);
   versus('browser process in play / floor', game.browser, floor.browser, null);

@@ -28,6 +28,8 @@ mergeInto(LibraryManager.library, {
     state: {},      // what tests and measurements read (window.zkState)
     recording: [],  // the session as recorded so far, in chunks (zk_web_record)
     listeners: [],  // [target, type, fn, options]: removed when the program ends
+    wake: null,     // the MessageChannel that ends a sleep's first step
+    waking: null,
 
     on: function(target, type, fn, options) {
       target.addEventListener(type, fn, options);
@@ -380,12 +382,19 @@ mergeInto(LibraryManager.library, {
   zk_web_sleep: function(ms) {
     // A timer set from a message task starts a fresh chain: timers set from timers are held to
     // at least 4 ms after a few links, and a hidden page would stretch long chains to a minute.
+    // One channel serves every sleep (a new one each time costs more than the sleep).
+    ZK.state.sleeps = (ZK.state.sleeps || 0) + 1;
     Asyncify.handleSleep(function(wakeUp) {
-      var ch = new MessageChannel();
-      ch.port1.onmessage = function() {
-        if (ms > 0) setTimeout(wakeUp, ms); else wakeUp();
-      };
-      ch.port2.postMessage(0);
+      if (!ZK.wake) {
+        ZK.wake = new MessageChannel();
+        ZK.wake.port1.onmessage = function() {
+          var w = ZK.waking;
+          ZK.waking = null;
+          if (w) w();
+        };
+      }
+      ZK.waking = ms > 0 ? function() { setTimeout(wakeUp, ms); } : wakeUp;
+      ZK.wake.port2.postMessage(0);
     });
   },
 
@@ -467,8 +476,9 @@ mergeInto(LibraryManager.library, {
 
   zk_web_state__deps: ['$ZK'],
   zk_web_state: function(mode, version, pictures, waiting, playing, locked, audio, line, presses, motion) {
+    // Called at every pump: the page itself changes only when what the screen asks for does.
     var s = ZK.state;
-    if (s.playing !== !!playing) document.documentElement.classList.toggle('playing', !!playing);
+    var changed = s.mode !== mode || s.waiting !== !!waiting || s.playing !== !!playing || s.lineEntry !== !!line;
     s.mode = mode;
     s.version = version;
     s.pictures = pictures;
@@ -481,7 +491,10 @@ mergeInto(LibraryManager.library, {
     s.motion = motion;
     s.width = ZK.pw;
     s.height = ZK.ph;
-    document.documentElement.classList.toggle('line', !!line);
+    if (!changed) return;
+    var root = document.documentElement.classList;
+    root.toggle('playing', s.playing);
+    root.toggle('line', s.lineEntry);
     ZK.describe();
   },
 

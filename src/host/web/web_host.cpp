@@ -40,6 +40,7 @@ constexpr double kYieldEvery = 1.0 / 60;  // hand the thread to the browser at l
 constexpr double kAudioAhead = 0.04;      // samples rendered ahead of the audio clock
 constexpr double kAudioLatency = 0.05;    // game time to sound: the render-ahead and a margin
 constexpr double kAudioRestart = 2.0;     // a gap longer than this starts the sound afresh
+constexpr int kAudioChunk = 512;          // samples sent at least at once (about 11 ms)
 constexpr double kHoldSeconds = 0.2;      // a touch held this long without moving is a button
 constexpr double kTapTravel = 8;          // CSS pixels a touch may travel and still be a tap
 constexpr double kJoinSeconds = 0.02;     // a tone this close to its predecessor's end joins it
@@ -139,7 +140,10 @@ TimeOfDay WebHost::time_of_day() {
 }
 
 // The browser runs its events, paints and plays only while the game's thread is handed back.
+// What the page shows of the host's state is published here, once per hand-over: the page's
+// scripts run only then.
 void WebHost::yield_to_browser(double seconds) {
+    publish_state();
     zk_web_sleep(std::max(0.0, seconds * 1000.0));
     last_yield_ = monotonic_seconds();
     feed_audio();
@@ -320,7 +324,6 @@ void WebHost::pump(InputSink& sink, PumpReason why) {
     if (d.keys > 0) waiting_for_key_ = false;
     motion_delivered_ += d.motion;
     presses_delivered_ += static_cast<std::uint64_t>(d.presses);
-    publish_state();
 }
 
 Phases WebHost::phases_at(double t) const {
@@ -338,23 +341,21 @@ void WebHost::present(const Screen& s) {
     if (pictures_ > 0 && picture_key(s, phases, has_blinking_) == key_) return;
     has_blinking_ = render_picture(s, phases, picture_);
     key_ = picture_key(s, phases, has_blinking_);
-    // 0xAARRGGBB words to the canvas's R, G, B, A bytes.
+    // 0xAARRGGBB words to the canvas's R, G, B, A bytes: little-endian words 0xFFBBGGRR.
     const std::size_t n = picture_.argb.size();
-    rgba_.resize(n * 4);
+    rgba_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t p = picture_.argb[i];
-        rgba_[i * 4 + 0] = static_cast<std::uint8_t>(p >> 16);
-        rgba_[i * 4 + 1] = static_cast<std::uint8_t>(p >> 8);
-        rgba_[i * 4 + 2] = static_cast<std::uint8_t>(p);
-        rgba_[i * 4 + 3] = 255;
+        rgba_[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
     }
-    zk_web_draw(rgba_.data(), picture_.width, picture_.height);
+    zk_web_draw(reinterpret_cast<const std::uint8_t*>(rgba_.data()), picture_.width, picture_.height);
     ++pictures_;
     screen_version_ = s.version();
     screen_mode_ = s.screen_mode();
 }
 
 void WebHost::publish_state() {
+    zk_web_game_time(game_time_);
     zk_web_state(screen_mode_, static_cast<double>(screen_version_), static_cast<double>(pictures_), waiting_for_key_,
                  playing_, locked_, audio_running_ ? 2 : zk_web_audio_state(), line_entry_,
                  static_cast<double>(presses_delivered_), static_cast<double>(motion_delivered_));
@@ -365,7 +366,7 @@ void WebHost::event(const HostEvent& e) {
     if (const auto* error = std::get_if<GameError>(&e)) zk_web_error(error->message.c_str());
 }
 
-void WebHost::game_time(double t) { zk_web_game_time(t); }
+void WebHost::game_time(double t) { game_time_ = t; }
 
 // Keeps the speaker's queue a little ahead of the audio clock. Runs whenever the game hands the
 // thread back, which is at least once a frame.
@@ -397,7 +398,7 @@ void WebHost::feed_audio() {
     }
     const auto target = static_cast<std::int64_t>(frame_now + kAudioAhead * rate);
     const auto n = static_cast<int>(target - pos);
-    if (n < 128) return;  // a few milliseconds at least, so messages stay few
+    if (n < kAudioChunk) return;  // some milliseconds at least, so messages stay few
     samples_.resize(static_cast<std::size_t>(n));
     synth_->render(samples_.data(), n);
     zk_web_audio_send(static_cast<double>(pos), samples_.data(), n);

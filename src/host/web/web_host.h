@@ -83,7 +83,7 @@ private:
     double last_yield_ = -1;
 
     Picture picture_;
-    std::vector<std::uint8_t> rgba_;
+    std::vector<std::uint32_t> rgba_;  // the picture as the canvas's RGBA bytes
     PictureKey key_;
     bool has_blinking_ = false;
     std::uint64_t pictures_ = 0;
@@ -91,6 +91,7 @@ private:
     long long motion_delivered_ = 0;       // and the sum of the motion
     std::uint64_t screen_version_ = 0;
     int screen_mode_ = -1;
+    double game_time_ = 0;
 
     // Sound: game time to host time (smoothed), host time to the audio clock (one steady offset).
     double audio_offset_ = 0;  // audio context time minus host time
