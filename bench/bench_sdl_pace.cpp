@@ -272,10 +272,8 @@ int main(int argc, char** argv) {
     double audio_latency = 0, audio_lead = -1;
     {
         SdlHost sdl(options);
-        if (const AudioOut* a = sdl.audio()) {
-            audio_latency = a->latency();
-            if (a->active()) audio_lead = -2;  // measured after the run
-        }
+        audio_latency = sdl.audio_latency();
+        if (sdl.sound_active()) audio_lead = -2;  // measured after the run
         std::atomic<bool> stop{false};
         std::thread hand;
         bool in_game = false;
@@ -299,7 +297,7 @@ int main(int argc, char** argv) {
         steady = run_game1(sdl, press_space, start_hand, std::min(seconds, 6.0));
         stop = true;
         if (hand.joinable()) hand.join();
-        if (const AudioOut* a = sdl.audio(); a && a->active()) audio_lead = a->largest_lead();
+        if (sdl.sound_active()) audio_lead = sdl.largest_lead();
     }
 
     // --- the headless host, moved as often in game time
@@ -350,11 +348,7 @@ int main(int argc, char** argv) {
         std::printf("  audio latency:                   %.2f ms; the device's callback ran at most %.2f ms ahead\n",
                     audio_latency * 1000, audio_lead * 1000);
     else
-        std::printf(
-            "  audio latency:                   %.2f ms (%d buffers of %d samples at %d Hz + %.0f ms); no device "
-            "open\n",
-            audio_latency * 1000, AudioOut::kLatencyBuffers, AudioOut::kBufferSamples, AudioOut::kSampleRate,
-            AudioOut::kJitterMargin * 1000);
+        std::printf("  audio latency:                   %.2f ms; no device open\n", audio_latency * 1000);
     std::printf("  video driver %s; %s", std::getenv("SDL_VIDEODRIVER"), notices.str().c_str());
     return 0;
 }

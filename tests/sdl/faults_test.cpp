@@ -533,13 +533,10 @@ struct WindowPlay {
 };
 
 // The window's picture is the largest 4:3 rectangle that fits, centred, with black bars.
-void expect_letterboxed(SDL_Window* window, const std::string& what) {
-    SDL_Renderer* r = SDL_GetRenderer(window);
-    ASSERT_NE(r, nullptr);
+void expect_letterboxed(const SdlHost& host, const std::string& what) {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(r, &w, &h);
-    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
-    ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4), 0) << SDL_GetError();
+    const std::vector<std::uint32_t> px = host.window_pixels(w, h);
+    ASSERT_EQ(px.size(), static_cast<std::size_t>(w) * h) << SDL_GetError();
     int x0 = w, y0 = h, x1 = -1, y1 = -1;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -601,7 +598,7 @@ TEST(WindowDuringPlay, ResizingAndFullScreenKeepThePictureAt4To3) {
     int checked = 0;
     g.host.set_picture_observer([&](const Screen&, double) {
         if (check.empty()) return;
-        expect_letterboxed(w, check);
+        expect_letterboxed(g.host, check);
         check.clear();
         ++checked;
     });
@@ -637,14 +634,12 @@ TEST(WindowDuringPlay, ResizingAndFullScreenKeepThePictureAt4To3) {
 }
 
 // The centre pixel of the window's picture, 0xRRGGBB.
-std::uint32_t centre_pixel(SDL_Window* window) {
-    SDL_Renderer* r = SDL_GetRenderer(window);
+std::uint32_t centre_pixel(const SdlHost& host) {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(r, &w, &h);
-    const SDL_Rect at{w / 2, h / 2, 1, 1};
-    std::uint32_t px = 0;
-    if (SDL_RenderReadPixels(r, &at, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0) return 0xDEAD;
-    return px & 0xFFFFFF;
+    const std::vector<std::uint32_t> px = host.window_pixels(w, h);
+    if (px.empty()) return 0xDEAD;
+    return px[static_cast<std::size_t>(h / 2) * static_cast<std::size_t>(w) + static_cast<std::size_t>(w / 2)] &
+           0xFFFFFF;
 }
 
 // Whatever the window system or the renderer kept of a minimised window, the picture is drawn
@@ -663,7 +658,7 @@ TEST(WindowDuringPlay, RestoredTheWindowIsDrawnAgainWithWhatChangedWhileMinimise
     std::uint32_t before = 0, while_minimised = 0, restored = 0;
     std::uint64_t pictures_minimised = 0;
     tap.at(t0 + 0.1, [&] {
-        before = centre_pixel(w);
+        before = centre_pixel(host);
         SDL_MinimizeWindow(w);
     });
     tap.at(t0 + 0.2, [&] {
@@ -672,13 +667,13 @@ TEST(WindowDuringPlay, RestoredTheWindowIsDrawnAgainWithWhatChangedWhileMinimise
     });
     tap.at(t0 + 0.3, [&] { m.screen.set_palette_entry(0, 63 * 256); });  // green, drawn while hidden
     tap.at(t0 + 0.4, [&] {
-        while_minimised = centre_pixel(w);
+        while_minimised = centre_pixel(host);
         pictures_minimised = host.pictures_drawn();
         SDL_RestoreWindow(w);
         if (pushed) window_event(w, SDL_WINDOWEVENT_RESTORED);
     });
     tap.at(t0 + 0.6, [&] {
-        restored = centre_pixel(w);
+        restored = centre_pixel(host);
         throw EndOfStretch{};
     });
     try {

@@ -9,8 +9,7 @@
 
 #include "host/common/picture.h"
 #include "host/common/png.h"
-#include "host/sdl/audio.h"
-#include "host/sdl/host_keys.h"
+#include "host/sdl/keymap.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window.h"
 #include "input/keyboard.h"
@@ -42,13 +41,19 @@ TEST(HostKeys, CtrlWithF5F8F11F12AndPrintScreenAreTheHostsOnly) {
         {SDLK_F8, SDL_SCANCODE_F8, KMOD_LSHIFT, HostKey::none},
         {SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE, HostKey::none},
         {SDLK_F11, SDL_SCANCODE_F11, KMOD_LCTRL | KMOD_LALT, HostKey::none},  // the desktop's
-        {SDLK_F10, SDL_SCANCODE_F10, KMOD_LCTRL, HostKey::none},              // keymap.h's
+        {SDLK_F10, SDL_SCANCODE_F10, KMOD_LCTRL, HostKey::release_pointer},
+        {SDLK_F10, SDL_SCANCODE_F10, KMOD_NONE, HostKey::none},
         {SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, HostKey::none},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, HostKey::fullscreen},
+        {SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT, HostKey::fullscreen},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, HostKey::none},
+        {SDLK_F11, SDL_SCANCODE_F11, KMOD_NONE, HostKey::fullscreen},
+        {SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_NONE, HostKey::pause},
     };
     for (const Case& c : cases) {
         SDL_Keysym k{};
         k.sym = c.sym, k.scancode = c.sc, k.mod = c.mod;
-        EXPECT_EQ(host_key(k), c.want) << SDL_GetKeyName(c.sym) << " mod " << c.mod;
+        EXPECT_EQ(host_key(key_id(k), key_mods(k.mod)), c.want) << SDL_GetKeyName(c.sym) << " mod " << c.mod;
     }
 }
 
@@ -158,19 +163,22 @@ TEST_F(HostKeysWindow, AShotThatCannotBeWrittenIsOneLineAndPlayGoesOn) {
     fs::create_directories(folder);  // for the fixture's clean-up
 }
 
-// The samples SDL's disk driver writes for a long tone under a gain (mono 32-bit floats).
-std::vector<float> record_tone(float gain, const fs::path& file) {
+// The samples SDL's disk driver writes for a long tone under a volume (mono 32-bit floats).
+std::vector<float> record_tone(int volume, bool muted, const fs::path& file) {
     ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     ::setenv("SDL_DISKAUDIODELAY", "5", 1);
     std::ostringstream said;
-    const auto origin = std::chrono::steady_clock::now();
-    auto clock = [origin] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin).count(); };
     {
-        AudioOut out(said, clock);
-        EXPECT_TRUE(out.active()) << said.str();
-        out.set_gain(gain);
-        const double now = clock();
-        out.tone(now + 0.05, now + 0.35, 440);
+        SdlHostOptions o;
+        o.notices = &said;
+        o.volume = volume;
+        o.muted = muted;
+        SdlHost host(o);
+        EXPECT_TRUE(host.sound_active()) << said.str();
+        ToneSchedule t;
+        t.host_start = host.monotonic_seconds() + 0.05;
+        t.length = 0.3, t.frequency = 440, t.requested_hz = 440, t.ticks = 5.46;
+        host.speaker(t);
         std::this_thread::sleep_for(std::chrono::milliseconds(450));
     }
     std::ifstream f(file, std::ios::binary);
@@ -180,7 +188,7 @@ std::vector<float> record_tone(float gain, const fs::path& file) {
     return samples;
 }
 
-// Audio is counted per initialisation (each AudioOut keeps its own): all of them are undone so
+// Audio is counted per initialisation: all of them are undone so
 // that the next one takes the driver named now.
 void close_audio() {
     while (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -197,11 +205,11 @@ TEST(AudioGain, MuteSilencesTheStreamAndTheVolumeScalesIt) {
         for (float x : v) p = std::max(p, std::abs(x));
         return p;
     };
-    const float full = peak(record_tone(1.0f, file));
+    const float full = peak(record_tone(100, false, file));
     close_audio();
-    const float half = peak(record_tone(0.5f, file));
+    const float half = peak(record_tone(50, false, file));
     close_audio();
-    const std::vector<float> muted = record_tone(0.0f, file);
+    const std::vector<float> muted = record_tone(100, true, file);
     close_audio();
     fs::remove(file);
     if (saved.empty())

@@ -273,9 +273,7 @@ TEST(HostileWindow, EndsCleanlyWhateverEndsIt) {
             (line.rfind("zun-korba: ", 0) == 0 ? ours : other) += line;
         }
         EXPECT_EQ(ours, c.err);
-        if (!kSanitized) {
-            EXPECT_EQ(other, "");
-        }
+        if (!kSanitized) { EXPECT_EQ(other, ""); }
         // Allowing for a loaded machine; the figure above is what the program does.
         EXPECT_LT(r.end_ms, 1000);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "host/common/frontend.h"
 #include "host/common/keys.h"
 #include "host/sdl/keymap.h"
 #include "input/keyboard.h"
@@ -50,7 +51,7 @@ TEST(KeyMap, KeyDownsGiveTheirPcCodes) {
         {"Space", keysym(SDLK_SPACE, SDL_SCANCODE_SPACE), ""},
         {"Shift", keysym(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT), ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(key_code_for_keydown(c.key), c.code) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(key_code_for(key_id(c.key), key_mods(c.key.mod)), c.code) << c.name;
 }
 
 TEST(KeyMap, TextInputBecomesCodePage437) {
@@ -74,12 +75,13 @@ TEST(KeyMap, TextInputBecomesCodePage437) {
 }
 
 TEST(KeyMap, HostKeys) {
-    EXPECT_TRUE(is_fullscreen_toggle(keysym(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT)));
-    EXPECT_TRUE(is_fullscreen_toggle(keysym(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT)));
-    EXPECT_FALSE(is_fullscreen_toggle(keysym(SDLK_RETURN, SDL_SCANCODE_RETURN)));
-    EXPECT_TRUE(is_pointer_release(keysym(SDLK_F10, SDL_SCANCODE_F10, KMOD_LCTRL)));
-    EXPECT_FALSE(is_pointer_release(keysym(SDLK_F10, SDL_SCANCODE_F10)));
-    EXPECT_FALSE(is_pointer_release(keysym(SDLK_F9, SDL_SCANCODE_F9, KMOD_RCTRL)));
+    auto hk = [](const SDL_Keysym& k) { return host_key(key_id(k), key_mods(k.mod)); };
+    EXPECT_EQ(hk(keysym(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT)), HostKey::fullscreen);
+    EXPECT_EQ(hk(keysym(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT)), HostKey::fullscreen);
+    EXPECT_NE(hk(keysym(SDLK_RETURN, SDL_SCANCODE_RETURN)), HostKey::fullscreen);
+    EXPECT_EQ(hk(keysym(SDLK_F10, SDL_SCANCODE_F10, KMOD_LCTRL)), HostKey::release_pointer);
+    EXPECT_NE(hk(keysym(SDLK_F10, SDL_SCANCODE_F10)), HostKey::release_pointer);
+    EXPECT_NE(hk(keysym(SDLK_F9, SDL_SCANCODE_F9, KMOD_RCTRL)), HostKey::release_pointer);
 }
 
 }  // namespace

@@ -171,13 +171,10 @@ TEST(SdlWindow, LetterboxesThePictureAt4To3) {
     m.screen.set_palette_entry(0, 65536 * 21 + 63);  // red 63, blue 21
     m.screen.set_pixel_unmetered(0, 0, 15);
     host.present(m.screen);
-    SDL_Renderer* r = SDL_GetRenderer(host.window().sdl());
-    ASSERT_NE(r, nullptr);
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(r, &w, &h);
+    const std::vector<std::uint32_t> px = host.window_pixels(w, h);
     ASSERT_EQ(w, 1200);
-    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
-    ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4), 0) << SDL_GetError();
+    ASSERT_EQ(px.size(), static_cast<std::size_t>(w) * h) << SDL_GetError();
     auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF; };
     EXPECT_EQ(at(100, 360), 0x000000u);  // the bar: 1200 - 960 = 240, 120 each side
     EXPECT_EQ(at(119, 360), 0x000000u);
@@ -189,11 +186,9 @@ TEST(SdlWindow, LetterboxesThePictureAt4To3) {
 
 // What the window shows, read back from its renderer.
 std::vector<std::uint32_t> window_pixels(SdlHost& host) {
-    SDL_Renderer* r = SDL_GetRenderer(host.window().sdl());
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(r, &w, &h);
-    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
-    EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4), 0) << SDL_GetError();
+    std::vector<std::uint32_t> px = host.window_pixels(w, h);
+    EXPECT_EQ(px.size(), static_cast<std::size_t>(w) * h) << SDL_GetError();
     return px;
 }
 

@@ -93,9 +93,9 @@ int play(const char* schedule_path) {
     play_penalty_sound(m);
     quiet(0.8);  // the last tones reach the device
 
-    if (const AudioOut* a = sdl.audio())
+    if (sdl.sound_active())
         std::printf("audio latency %.2f ms; the callback rendered at most %.2f ms ahead of the host's clock\n",
-                    a->latency() * 1000, a->largest_lead() * 1000);
+                    sdl.audio_latency() * 1000, sdl.largest_lead() * 1000);
     std::ofstream out(schedule_path);
     char line[128];
     for (const ToneSchedule& t : host.tones) {

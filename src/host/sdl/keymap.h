@@ -2,17 +2,15 @@
 #include <SDL.h>
 
 #include <string>
-#include <vector>
+
+#include "host/common/platform.h"
 
 namespace zk {
 
-// The poll_key code of a key-down for keys without a character code in text input: Esc, Enter,
-// Backspace, Tab, arrows, F1..F12, Home, End, PgUp, PgDn, Ins, Del, and the keypad's movement
-// keys with Num Lock off. Empty for every other key (printable keys arrive as text input).
-std::string key_code_for_keydown(const SDL_Keysym& key);
-
-// Keys the host keeps for itself.
-bool is_fullscreen_toggle(const SDL_Keysym& key);  // Alt+Enter
-bool is_pointer_release(const SDL_Keysym& key);    // Ctrl+F10
+// SDL's keys by their place on the keyboard, as the kit names them (the kit's key table then
+// gives the game's codes and the host's keys). Printable keys arrive as text input.
+KeyId key_id(const SDL_Keysym& key);
+// SDL's modifier bits as the kit's.
+unsigned key_mods(Uint16 sdl_mods);
 
 }  // namespace zk

@@ -1,77 +1,32 @@
 #include "host/sdl/picture_out.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "host/common/frontend.h"
 #include "host/sdl/window.h"
 
 namespace zk {
-namespace {
 
-// The picture is never drawn larger than this, whatever the window's size (X lets another
-// program make a window 32000 pixels wide): the textures and the scaler's rows stay within
-// 4096 x 3072 pixels, 48 MB each, and a larger window shows the picture centred in black.
-constexpr int kMaxPictureWidth = 4096, kMaxPictureHeight = 3072;
+PictureOut::PictureOut(SdlWindow& window) : window_(window) {}
 
-// The largest 4:3 rectangle centred in the output, up to the size above.
-SDL_Rect letterbox(int out_w, int out_h) {
-    SDL_Rect r;
-    if (static_cast<long long>(out_w) * 3 > static_cast<long long>(out_h) * 4) {
-        r.h = out_h;
-        r.w = static_cast<int>(std::lround(out_h * 4.0 / 3.0));
-    } else {
-        r.w = out_w;
-        r.h = static_cast<int>(std::lround(out_w * 3.0 / 4.0));
-    }
-    if (r.w > kMaxPictureWidth || r.h > kMaxPictureHeight) r.w = kMaxPictureWidth, r.h = kMaxPictureHeight;
-    r.x = (out_w - r.w) / 2;
-    r.y = (out_h - r.h) / 2;
-    return r;
+PictureOut::~PictureOut() {
+    drop_textures();
+    if (staging_) SDL_FreeSurface(staging_);
 }
 
-}  // namespace
-
-PictureOut::PictureOut(const SdlWindow& window)
-    : renderer_(window.renderer()),
-      gpu_scaling_(window.gpu_scaling()),
-      texture_format_(window.texture_format()) {}
-
-PictureOut::~PictureOut() { drop_textures(); }
-
 void PictureOut::drop_textures() {
-    for (SDL_Texture** t : {&sized_, &scaled_, &source_}) {
+    for (SDL_Texture** t : {&scaled_, &source_}) {
         if (*t) SDL_DestroyTexture(*t);
         *t = nullptr;
     }
-    source_w_ = source_h_ = scaled_w_ = scaled_h_ = sized_w_ = sized_h_ = 0;
+    source_w_ = source_h_ = scaled_w_ = scaled_h_ = 0;
 }
 
-void PictureOut::handle(const SDL_Event& e) {
-    switch (e.type) {
-        case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN: redraw_ = true; break;
-                default: break;
-            }
-            break;
-        case SDL_RENDER_DEVICE_RESET:
-            drop_textures();  // every texture is lost: they are made again for the next picture
-            [[fallthrough]];
-        case SDL_RENDER_TARGETS_RESET: redraw_ = true; break;
-        default: break;
-    }
-}
-
-bool PictureOut::show(const Screen& s, Phases phases) {
-    if (!redraw_ && picture_key(s, phases, pictures_.has_blinking()) == key_) return false;
-    pictures_.update(s, phases);
-    key_ = picture_key(s, phases, pictures_.has_blinking());
-    draw();
-    redraw_ = false;
-    return true;
+void PictureOut::show(const Frame& f) {
+    if (window_.renderer())
+        show_by_gpu(f);
+    else
+        show_on_surface(f);
 }
 
 SDL_Texture* PictureOut::texture(SDL_Texture*& tex, int& w, int& h, int want_w, int want_h, int access,
@@ -79,92 +34,112 @@ SDL_Texture* PictureOut::texture(SDL_Texture*& tex, int& w, int& h, int want_w, 
     fresh = false;
     if (tex && w == want_w && h == want_h) return tex;
     if (tex) SDL_DestroyTexture(tex);
-    tex = SDL_CreateTexture(renderer_, texture_format_, access, want_w, want_h);
+    tex = SDL_CreateTexture(window_.renderer(), SDL_PIXELFORMAT_ARGB8888, access, want_w, want_h);
     w = tex ? want_w : 0, h = tex ? want_h : 0;
     if (tex) SDL_SetTextureScaleMode(tex, mode);
     fresh = tex != nullptr;
     return tex;
 }
 
-void PictureOut::draw() {
-    int out_w = 0, out_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-    const SDL_Rect dst = letterbox(std::max(out_w, 1), std::max(out_h, 1));
-    shown_ = dst;
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    if (gpu_scaling_) {
-        SDL_RenderClear(renderer_);
-        source_whole_ = scale_by_gpu(dst);
-    } else if (dst.x > 0 && dst.y > 0) {  // bars on every side: a picture at its largest
-        SDL_RenderClear(renderer_);
-        sized_whole_ = scale_here(dst);
-    } else {
-        // Only the bars: the picture covers the rest.
-        const SDL_Rect bars[2] = {dst.x > 0 ? SDL_Rect{0, 0, dst.x, out_h} : SDL_Rect{0, 0, out_w, dst.y},
-                                  dst.x > 0 ? SDL_Rect{dst.x + dst.w, 0, out_w - dst.x - dst.w, out_h}
-                                            : SDL_Rect{0, dst.y + dst.h, out_w, out_h - dst.y - dst.h}};
-        SDL_RenderFillRects(renderer_, bars, 2);
-        sized_whole_ = scale_here(dst);
-    }
-    SDL_RenderPresent(renderer_);
-}
-
-// Scaled here, straight into a texture of the window's size: a plain copy for the renderer. Of a
-// texture that holds the last picture only what changed is scaled again.
-bool PictureOut::scale_here(const SDL_Rect& dst) {
-    bool fresh = false;
-    SDL_Texture* t =
-        texture(sized_, sized_w_, sized_h_, dst.w, dst.h, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest, fresh);
-    if (!t) return false;
-    const Picture& picture = pictures_.picture();
-    scaler_.prepare(picture, dst.w, dst.h, fresh || !sized_whole_ ? nullptr : &pictures_.changed(), boxes_);
-    for (const Box& b : boxes_) {
-        const SDL_Rect part{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(t, &part, &pixels, &pitch) != 0) return false;
-        scaler_.draw(b, static_cast<std::uint32_t*>(pixels), pitch / 4);
-        SDL_UnlockTexture(t);
-    }
-    SDL_RenderCopy(renderer_, t, nullptr, &dst);
-    return true;
-}
-
-bool PictureOut::scale_by_gpu(const SDL_Rect& dst) {
-    const Picture& picture = pictures_.picture();
+void PictureOut::show_by_gpu(const Frame& f) {
+    SDL_Renderer* r = window_.renderer();
+    const Picture& picture = *f.picture;
     const int pw = picture.width, ph = picture.height;
     bool fresh = false;
     SDL_Texture* src =
         texture(source_, source_w_, source_h_, pw, ph, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest, fresh);
-    if (!src) return false;
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    if (!src) {
+        SDL_RenderPresent(r);
+        return;
+    }
     const int pitch = pw * static_cast<int>(sizeof(std::uint32_t));
     bool whole = true;
-    if (fresh || !source_whole_) {
+    if (fresh || !source_whole_ || f.whole) {
         whole = SDL_UpdateTexture(src, nullptr, picture.argb.data(), pitch) == 0;
     } else {
-        for (const Box& b : pictures_.changed()) {
+        for (const Box& b : *f.changed) {
             const SDL_Rect part{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
             const std::uint32_t* from = picture.argb.data() + static_cast<std::size_t>(b.y0) * pw + b.x0;
             whole = SDL_UpdateTexture(src, &part, from, pitch) == 0 && whole;
         }
     }
-    // Sharp pixels at any size: blow the picture up by whole numbers to at least the window's
-    // size with nearest sampling, then smooth it down the last fraction. Whole-number sizes need
-    // only the first step.
-    const int kx = std::max(1, (dst.w + pw - 1) / pw), ky = std::max(1, (dst.h + ph - 1) / ph);
+    source_whole_ = whole;
+    const SDL_Rect dst{f.letterbox.x, f.letterbox.y, f.letterbox.w, f.letterbox.h};
     bool drawn = false;
-    if (pw * kx != dst.w || ph * ky != dst.h) {
-        SDL_Texture* big = texture(scaled_, scaled_w_, scaled_h_, pw * kx, ph * ky, SDL_TEXTUREACCESS_TARGET,
-                                   SDL_ScaleModeLinear, fresh);
-        if (big && SDL_SetRenderTarget(renderer_, big) == 0) {
-            SDL_RenderCopy(renderer_, src, nullptr, nullptr);
-            SDL_SetRenderTarget(renderer_, nullptr);
-            drawn = SDL_RenderCopy(renderer_, big, nullptr, &dst) == 0;
+    if (!f.steps.exact) {
+        SDL_Texture* big = texture(scaled_, scaled_w_, scaled_h_, pw * f.steps.kx, ph * f.steps.ky,
+                                   SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear, fresh);
+        if (big && SDL_SetRenderTarget(r, big) == 0) {
+            SDL_RenderCopy(r, src, nullptr, nullptr);
+            SDL_SetRenderTarget(r, nullptr);
+            drawn = SDL_RenderCopy(r, big, nullptr, &dst) == 0;
         }
     }
-    if (!drawn) SDL_RenderCopy(renderer_, src, nullptr, &dst);
-    return whole;
+    if (!drawn) SDL_RenderCopy(r, src, nullptr, &dst);
+    SDL_RenderPresent(r);
+}
+
+void PictureOut::show_on_surface(const Frame& f) {
+    written_.clear();
+    SDL_Window* win = window_.sdl();
+    SDL_Surface* s = SDL_GetWindowSurface(win);  // made again after a resize
+    if (!s) return;
+    if (s->w != f.out_w || s->h != f.out_h) {
+        // Laid out for another size: the resize is on its way, and with it a whole frame.
+        window_.size_changed();
+        return;
+    }
+    const bool whole = f.whole || s != last_surface_;
+    last_surface_ = s;
+    Frame frame = f;
+    frame.whole = whole;
+    const Uint32 format = s->format->format;
+    const bool direct = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && s->pitch % 4 == 0;
+    if (direct) {
+        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+        f.painter->paint(frame, static_cast<std::uint32_t*>(s->pixels), s->pitch / 4, written_);
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    } else {
+        if (!staging_ || staging_->w != s->w || staging_->h != s->h) {
+            if (staging_) SDL_FreeSurface(staging_);
+            staging_ = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!staging_) return;
+            SDL_SetSurfaceBlendMode(staging_, SDL_BLENDMODE_NONE);  // copied, not blended
+            frame.whole = true;
+        }
+        f.painter->paint(frame, static_cast<std::uint32_t*>(staging_->pixels), staging_->pitch / 4, written_);
+        for (const Rect& r : written_) {
+            SDL_Rect from{r.x, r.y, r.w, r.h}, to = from;
+            SDL_BlitSurface(staging_, &from, s, &to);
+        }
+    }
+    if (written_.empty()) return;
+    std::vector<SDL_Rect> rects;
+    rects.reserve(written_.size());
+    for (const Rect& r : written_) rects.push_back({r.x, r.y, r.w, r.h});
+    SDL_UpdateWindowSurfaceRects(win, rects.data(), static_cast<int>(rects.size()));
+}
+
+std::vector<std::uint32_t> PictureOut::read_back(int& w, int& h) const {
+    std::vector<std::uint32_t> px;
+    w = h = 0;
+    if (SDL_Renderer* r = window_.renderer()) {
+        SDL_GetRendererOutputSize(r, &w, &h);
+        px.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) px.clear();
+        return px;
+    }
+    SDL_Surface* s = SDL_GetWindowSurface(window_.sdl());
+    if (!s) return px;
+    w = s->w, h = s->h;
+    px.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    if (SDL_ConvertPixels(w, h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) !=
+        0)
+        px.clear();
+    return px;
 }
 
 }  // namespace zk

@@ -2,6 +2,7 @@
 
 #include "host/sdl/window_icon.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -57,76 +58,86 @@ SdlWindow::SdlWindow(const SdlHostOptions& options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw DisplayUnavailable("no display: " + why_no_display("no video driver"));
     }
+    // A window is never larger than 8K, whatever is asked (--window, a resize by another
+    // program): the surface and everything laid out for it stay bounded.
+    const int w = std::clamp(options.width, 1, kMaxWindowWidth), h = std::clamp(options.height, 1, kMaxWindowHeight);
     window_ = SDL_CreateWindow(
-        SdlHost::kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
+        SdlHost::kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
-    if (window_) {
-        if (no_graphics_card()) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_)
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    }
-    if (renderer_) choose_scaling();  // may replace the renderer
-    if (!renderer_) {
+    if (!window_) {
         const std::string why = std::string("cannot open the window: ") + SDL_GetError();
-        if (window_) SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw DisplayUnavailable(why);
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
+    SDL_SetWindowMaximumSize(window_, kMaxWindowWidth, kMaxWindowHeight);
     set_window_icon(window_);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
+    if (!no_graphics_card()) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (renderer_) choose_renderer();  // may pass it over for the window surface
+    }
+    if (renderer_) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) {
+        const std::string why = std::string("cannot open the window: ") + SDL_GetError();
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw DisplayUnavailable(why);
+    }
+    SDL_FillRect(surface, nullptr, 0);
+    SDL_UpdateWindowSurface(window_);
 }
 
 SdlWindow::~SdlWindow() {
-    SDL_DestroyRenderer(renderer_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 // A GPU scales for next to nothing. A renderer drawing on the processor (SDL's own, or OpenGL
-// emulated in software, as on a machine without a graphics card) would spend more than a whole
-// core can spare on 60 smoothed pictures a second: the picture is then scaled here instead, and
-// software OpenGL is passed over for SDL's own renderer, which copies it out faster.
-void SdlWindow::choose_scaling() {
+// emulated in software, as on a machine without a graphics card) would copy the whole window out
+// every frame: it is passed over for the window's own surface, of which only what changed is
+// written and sent.
+void SdlWindow::choose_renderer() {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) != 0) return;
     const std::string name = info.name ? info.name : "";
-    bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE);
     if (!software && name.rfind("opengl", 0) == 0) {
         using GetString = const GLubyte*(APIENTRY*)(GLenum);
         auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
         const unsigned char* r = get_string ? get_string(GL_RENDERER) : nullptr;
         const std::string gl = r ? reinterpret_cast<const char*>(r) : "";
-        if (gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
-            gl.find("Software Rasterizer") != std::string::npos) {
-            SDL_DestroyRenderer(renderer_);  // a window takes one renderer at a time
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-            if (renderer_)
-                software = true;
-            else
-                renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        }
+        software = gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
+                   gl.find("Software Rasterizer") != std::string::npos;
     }
-    gpu_scaling_ = !software && (info.flags & SDL_RENDERER_TARGETTEXTURE);
-    // Pictures are 0xFFRRGGBB, which an XRGB window takes as it is: a texture in the window's own
-    // format is copied out without converting every pixel.
-    if (software && SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888)
-        texture_format_ = SDL_PIXELFORMAT_RGB888;
+    if (!software) return;
+    software_renderer_ = name;
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
 }
 
 std::string SdlWindow::video_path() const {
+    if (!renderer_) return "window surface, picture scaled on the processor";
     SDL_RendererInfo info{};
     const std::string name = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "unknown";
-    return name + " renderer, picture scaled " + (gpu_scaling_ ? "by the GPU" : "on the processor");
+    return name + " renderer, picture scaled by the GPU";
+}
+
+void SdlWindow::output_size(int& w, int& h) const {
+    if (renderer_)
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    else
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
 }
 
 bool SdlWindow::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
-void SdlWindow::toggle_fullscreen() {
-    SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
+void SdlWindow::set_fullscreen(bool on) { SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
 
 }  // namespace zk

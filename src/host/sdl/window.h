@@ -2,13 +2,14 @@
 #include <SDL.h>
 
 #include <string>
+#include <utility>
 
-#include "host/sdl/sdl_host.h"
+#include "host/sdl/sdl_host.h"  // SdlHostOptions, DisplayUnavailable
 
 namespace zk {
 
-// The window and its renderer. Opening them chooses the renderer and where the picture is scaled:
-// by the GPU when there is one, here on the processor otherwise.
+// The window, and its renderer when there is a GPU. Without one the picture is scaled on the
+// processor straight into the window's own surface, and there is no renderer at all.
 class SdlWindow {
 public:
     explicit SdlWindow(const SdlHostOptions& options);  // throws DisplayUnavailable
@@ -17,21 +18,26 @@ public:
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     SDL_Window* sdl() const { return window_; }
-    SDL_Renderer* renderer() const { return renderer_; }
-    bool gpu_scaling() const { return gpu_scaling_; }
-    Uint32 texture_format() const { return texture_format_; }
+    SDL_Renderer* renderer() const { return renderer_; }  // null: the window surface
     std::string video_path() const;
+    // The output's size in pixels (HiDPI included).
+    void output_size(int& w, int& h) const;
+    // A frame came for another size than the surface's: tell the kit the size again.
+    void size_changed() { size_changed_ = true; }
+    bool take_size_changed() { return std::exchange(size_changed_, false); }
 
     bool fullscreen() const;
-    void toggle_fullscreen();
+    void set_fullscreen(bool on);
+
+    static constexpr int kMaxWindowWidth = 7680, kMaxWindowHeight = 4320;
 
 private:
-    void choose_scaling();
+    void choose_renderer();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    bool gpu_scaling_ = false;
-    Uint32 texture_format_ = SDL_PIXELFORMAT_ARGB8888;
+    std::string software_renderer_;  // the renderer passed over for the window surface
+    bool size_changed_ = false;
 };
 
 }  // namespace zk

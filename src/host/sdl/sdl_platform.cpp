@@ -1,0 +1,187 @@
+#include "host/sdl/sdl_platform.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+#include "host/common/save_file.h"
+#include "host/common/screenshot.h"
+#include "host/sdl/keymap.h"
+
+namespace zk {
+namespace {
+
+// Waiting on events in steps no longer than this keeps a quit prompt even if no event wakes us.
+constexpr double kLongestWait = 0.1;
+
+int button_number(Uint8 sdl_button) {
+    switch (sdl_button) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        default: return -1;
+    }
+}
+
+bool pad_button(Uint8 b, PadButton& out) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: out = PadButton::a; return true;
+        case SDL_CONTROLLER_BUTTON_B: out = PadButton::b; return true;
+        case SDL_CONTROLLER_BUTTON_X: out = PadButton::x; return true;
+        case SDL_CONTROLLER_BUTTON_Y: out = PadButton::y; return true;
+        case SDL_CONTROLLER_BUTTON_START: out = PadButton::start; return true;
+        case SDL_CONTROLLER_BUTTON_BACK: out = PadButton::back; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: out = PadButton::dpad_up; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out = PadButton::dpad_down; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out = PadButton::dpad_left; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = PadButton::dpad_right; return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+SdlPlatform::SdlPlatform(const SdlHostOptions& options)
+    : origin_(std::chrono::steady_clock::now()),
+      window_(options),
+      picture_(window_),
+      audio_([this] { return now(); }),
+      screenshot_folder_(options.screenshot_folder) {
+    SDL_StartTextInput();
+    // Gamepads come and go as events (the ones plugged in at start too); without the subsystem
+    // there are none.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+SdlPlatform::~SdlPlatform() {
+    audio_.close();
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+}
+
+double SdlPlatform::now() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin_).count(); }
+
+TimeOfDay SdlPlatform::time_of_day() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t secs = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&secs, &local);
+    const auto since_second = now - std::chrono::system_clock::from_time_t(secs);
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_second).count();
+    return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(std::clamp(ms / 10, 0LL, 99LL))};
+}
+
+void SdlPlatform::wait_until(double t) {
+    for (;;) {
+        if (SDL_PollEvent(nullptr)) return;  // the kit takes it
+        const double left = t - now();
+        if (left <= 0) return;
+        if (left > 0.002) {
+            // Wake for any event (a quit above all); the last millisecond is slept precisely.
+            const double wait = std::min(left - 0.001, kLongestWait);
+            if (SDL_WaitEventTimeout(nullptr, static_cast<int>(wait * 1000))) return;
+        } else {
+            std::this_thread::sleep_for(std::chrono::duration<double>(left));
+        }
+    }
+}
+
+void SdlPlatform::told_size(std::vector<PlatformEvent>& out) {
+    int w = 0, h = 0;
+    window_.output_size(w, h);
+    if (size_told_ && w == told_w_ && h == told_h_) return;
+    size_told_ = true, told_w_ = w, told_h_ = h;
+    out.push_back(Resized{w, h});
+}
+
+void SdlPlatform::poll(std::vector<PlatformEvent>& out) {
+    if (!size_told_ || window_.take_size_changed()) told_size(out);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) translate(e, out);
+}
+
+void SdlPlatform::translate(const SDL_Event& e, std::vector<PlatformEvent>& out) {
+    switch (e.type) {
+        case SDL_QUIT: out.push_back(Quit{}); break;
+        case SDL_KEYDOWN:
+            out.push_back(KeyDown{key_id(e.key.keysym), key_mods(e.key.keysym.mod), e.key.repeat != 0});
+            break;
+        case SDL_TEXTINPUT: out.push_back(Text{e.text.text}); break;
+        case SDL_MOUSEMOTION: out.push_back(PointerMotion{e.motion.xrel, e.motion.yrel}); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (const int b = button_number(e.button.button); b >= 0)
+                out.push_back(PointerButton{b, e.type == SDL_MOUSEBUTTONDOWN});
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back(Focus{false}); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back(Focus{true}); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    told_size(out);
+                    out.push_back(Exposed{});
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED: out.push_back(Exposed{}); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN: out.push_back(Visibility{false}); break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN: out.push_back(Visibility{true}); break;
+                default: break;
+            }
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            picture_.drop_textures();  // every texture is lost: made again for the next frame
+            out.push_back(Exposed{});
+            break;
+        case SDL_RENDER_TARGETS_RESET: out.push_back(Exposed{}); break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                if (pads_.count(id)) {
+                    SDL_GameControllerClose(pad);  // told twice (at start): one handle is enough
+                } else {
+                    pads_[id] = pad;
+                    out.push_back(PadAdded{id});
+                }
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+                SDL_GameControllerClose(it->second);
+                pads_.erase(it);
+                out.push_back(PadRemoved{e.cdevice.which});
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (PadButton b; pad_button(e.cbutton.button, b))
+                out.push_back(PadButtonChange{e.cbutton.which, b, e.type == SDL_CONTROLLERBUTTONDOWN});
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                out.push_back(PadAxisMotion{
+                    e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? PadAxis::left_x : PadAxis::left_y,
+                    std::max(-1.0, e.caxis.value / 32767.0)});
+            break;
+        case SDL_AUDIODEVICEREMOVED:
+            if (!e.adevice.iscapture && audio_.device() != 0 && e.adevice.which == audio_.device())
+                out.push_back(AudioLost{});
+            break;
+        default: break;
+    }
+}
+
+void SdlPlatform::show(const Frame& frame) { picture_.show(frame); }
+
+bool SdlPlatform::capture_pointer(bool on) { return SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0; }
+
+Saved SdlPlatform::save_file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::string folder =
+        screenshot_folder_.empty() ? pictures_folder([](const char* n) { return std::getenv(n); }) : screenshot_folder_;
+    return save_new_file(folder, name, bytes);
+}
+
+}  // namespace zk

@@ -1,0 +1,415 @@
+// The host kit's rules, once, against a fake platform in game time: pointer policy, host keys,
+// blink, the tone join rule, scaling geometry, the gamepad table, pause, the idle and lost sound.
+#include "host/common/frontend.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "input/keyboard.h"
+#include "screen/screen.h"
+#include "support/fake_platform.h"
+
+namespace zk {
+namespace {
+
+using testing::FakePlatform;
+
+// What reaches the game.
+class Game final : public InputSink {
+public:
+    bool key(const std::string& code) override {
+        keys.push_back(code);
+        return true;
+    }
+    bool keys_waiting() const override { return false; }
+    void mouse_motion(int dx) override { motion += dx; }
+    void mouse_button(int button, bool down) override {
+        buttons.push_back(std::string(down ? "press " : "release ") + std::to_string(button));
+    }
+    std::vector<std::string> keys;
+    long long motion = 0;
+    std::vector<std::string> buttons;
+};
+
+class Kit : public ::testing::Test {
+public:
+    Kit() { make(); }
+    Frontend& make(FrontendOptions o = {}) {
+        platform.send(Resized{960, 720});
+        o.notices = &said;
+        frontend = std::make_unique<Frontend>(platform, o);
+        return *frontend;
+    }
+    Frontend& kit() { return *frontend; }
+    void pump() { kit().pump(game, PumpReason::running); }
+    void key(KeyId k, unsigned mods = 0, bool repeat = false) { platform.send(KeyDown{k, mods, repeat}); }
+
+    FakePlatform platform;
+    std::ostringstream said;
+    std::unique_ptr<Frontend> frontend;
+    Game game;
+};
+
+TEST_F(Kit, PointerIsCapturedInPlayReleasedByCtrlF10OrFocusAndTheClickThatTakesItBackIsSwallowed) {
+    EXPECT_FALSE(kit().pointer_captured());
+    kit().playing(true);
+    EXPECT_TRUE(kit().pointer_captured());
+    EXPECT_TRUE(platform.captured);
+
+    platform.send(PointerButton{0, true});  // held while the pointer is let go
+    key(KeyId::f10, kModCtrl);
+    pump();
+    EXPECT_FALSE(platform.captured);
+    EXPECT_EQ(game.buttons, (std::vector<std::string>{"press 0", "release 0"}));
+    EXPECT_TRUE(game.keys.empty());  // Ctrl+F10 is the host's
+
+    platform.send(PointerMotion{7, 0});  // the free pointer does not move the game
+    pump();
+    EXPECT_EQ(game.motion, 0);
+
+    platform.send(PointerButton{0, true});
+    platform.send(PointerButton{0, false});
+    platform.send(PointerMotion{-4, 0});
+    pump();
+    EXPECT_TRUE(platform.captured);
+    EXPECT_EQ(game.buttons.size(), 2u);  // the click only took the pointer back
+    EXPECT_EQ(game.motion, -4);
+
+    platform.send(Focus{false});
+    pump();
+    EXPECT_FALSE(kit().pointer_captured());
+    EXPECT_FALSE(kit().paused());  // losing focus does not pause unless asked
+
+    kit().playing(false);
+    platform.send(PointerButton{1, true});  // off the play screens a click is a click
+    pump();
+    EXPECT_FALSE(kit().pointer_captured());
+    EXPECT_EQ(game.buttons.back(), "press 1");
+}
+
+TEST_F(Kit, HostKeysActAndNeverReachTheGame) {
+    const struct {
+        KeyDown key;
+        std::function<bool(Kit&)> acted;
+    } cases[] = {
+        {{KeyId::enter, kModAlt, false}, [](Kit& k) { return k.platform.full; }},
+        {{KeyId::f11, 0, false}, [](Kit& k) { return !k.platform.full; }},  // and back
+        {{KeyId::f11, 0, true}, [](Kit& k) { return !k.platform.full; }},   // held: once
+        {{KeyId::f8, kModCtrl, false}, [](Kit& k) { return k.kit().volume().muted(); }},
+        {{KeyId::f8, kModCtrl, false}, [](Kit& k) { return !k.kit().volume().muted(); }},
+        {{KeyId::f11, kModCtrl, false}, [](Kit& k) { return k.kit().volume().level() == 90; }},
+        {{KeyId::f11, kModCtrl, true}, [](Kit& k) { return k.kit().volume().level() == 80; }},
+        {{KeyId::f12, kModCtrl | kModNumLock, false}, [](Kit& k) { return k.kit().volume().level() == 90; }},
+        {{KeyId::f10, kModCtrl, false}, [](Kit& k) { return !k.kit().pointer_captured(); }},
+        {{KeyId::print_screen, kModShift, false}, [](Kit& k) { return k.platform.files.size() == 1; }},
+        {{KeyId::f5, kModCtrl, false}, [](Kit& k) { return k.platform.files.size() == 2; }},
+        {{KeyId::f5, kModCtrl, true}, [](Kit& k) { return k.platform.files.size() == 2; }},  // held: one shot
+    };
+    Screen s;
+    s.set_screen_mode(Screen::kGraphicsMode);
+    kit().present(s);
+    kit().playing(true);
+    int n = 0;
+    for (const auto& c : cases) {
+        platform.send(c.key);
+        pump();
+        kit().finish_screenshots();
+        EXPECT_TRUE(c.acted(*this)) << "case " << n;
+        ++n;
+    }
+    EXPECT_TRUE(game.keys.empty());
+    // F5, F11 and F12 alone and Ctrl with other keys are the game's.
+    key(KeyId::f5);
+    key(KeyId::f12);
+    key(KeyId::f10);
+    key(KeyId::up, kModCtrl);
+    pump();
+    EXPECT_EQ(game.keys, (std::vector<std::string>{keys::extended(63), keys::extended(134), keys::extended(68),
+                                                   keys::extended(72)}));
+}
+
+TEST(KitRules, BlinkPhasesFollowTheVgaCounter) {
+    // 70.086 frames a second: the cursor turns every 8 frames, blinking cells every 16.
+    const struct {
+        double frames;
+        bool blink_on, cursor_on;
+    } cases[] = {{0.5, true, true},   {7.5, true, true},    {8.5, true, false}, {15.5, true, false},
+                 {16.5, false, true}, {24.5, false, false}, {32.5, true, true}};
+    for (const auto& c : cases) {
+        const Phases p = blink_phases(c.frames / 70.086);
+        EXPECT_EQ(p.blink_on, c.blink_on) << c.frames;
+        EXPECT_EQ(p.cursor_on, c.cursor_on) << c.frames;
+        const double next = next_blink_change(c.frames / 70.086);
+        EXPECT_NEAR(next * 70.086, (std::floor(c.frames / 8) + 1) * 8, 1e-6) << c.frames;
+    }
+}
+
+TEST(KitRules, LetterboxAndSharpStepsArePureFunctionsOfSizes) {
+    const struct {
+        int out_w, out_h, pic_w, pic_h;
+        Scaling scaling;
+        Rect want;
+        SharpSteps steps;
+    } cases[] = {
+        {960, 720, 320, 200, Scaling::sharp, {0, 0, 960, 720}, {3, 4, false}},
+        {1200, 720, 320, 200, Scaling::sharp, {120, 0, 960, 720}, {3, 4, false}},
+        {640, 900, 640, 400, Scaling::sharp, {0, 210, 640, 480}, {1, 2, false}},
+        {1280, 960, 640, 400, Scaling::sharp, {0, 0, 1280, 960}, {2, 3, false}},
+        {32000, 2000, 320, 200, Scaling::sharp, {14666, 0, 2667, 2000}, {9, 10, false}},
+        {9000, 9000, 320, 200, Scaling::sharp, {2452, 2964, 4096, 3072}, {13, 16, false}},  // at most 4096 x 3072
+        // Whole multiples: the height the largest that fits, the width nearest to 4:3 with it.
+        {960, 720, 320, 200, Scaling::integer, {0, 60, 960, 600}, {3, 3, true}},
+        {1600, 1200, 320, 200, Scaling::integer, {0, 0, 1600, 1200}, {5, 6, true}},
+        {1920, 1080, 320, 200, Scaling::integer, {320, 40, 1280, 1000}, {4, 5, true}},
+        {1920, 1080, 640, 400, Scaling::integer, {320, 140, 1280, 800}, {2, 2, true}},
+        {300, 150, 320, 200, Scaling::integer, {50, 0, 200, 150}, {1, 1, false}},  // too small: sharp
+    };
+    for (const auto& c : cases) {
+        const Rect r = letterbox(c.out_w, c.out_h, c.pic_w, c.pic_h, c.scaling);
+        EXPECT_EQ(r, c.want) << c.out_w << "x" << c.out_h << " got " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+        const SharpSteps s = sharp_steps(c.pic_w, c.pic_h, r);
+        EXPECT_EQ(s.kx, c.steps.kx) << c.out_w << "x" << c.out_h;
+        EXPECT_EQ(s.ky, c.steps.ky) << c.out_w << "x" << c.out_h;
+        EXPECT_EQ(s.exact, c.steps.exact) << c.out_w << "x" << c.out_h;
+    }
+}
+
+// The sound pulled from the kit, a device's buffer at a time, the platform's clock moving with it.
+std::vector<float> pull_for(FakePlatform& p, double seconds) {
+    std::vector<float> all;
+    const int n = p.audio_buffer;
+    for (double done = 0; done < seconds; done += static_cast<double>(n) / p.audio_rate) {
+        const std::vector<float> part = p.pull(n);
+        all.insert(all.end(), part.begin(), part.end());
+        p.t += static_cast<double>(n) / p.audio_rate;
+    }
+    return all;
+}
+
+// The quietest 0.5 ms of samples [from, to), as RMS.
+double quietest(const std::vector<float>& s, std::size_t from, std::size_t to) {
+    double least = 1e9;
+    for (std::size_t i = from; i + 24 <= to; i += 4) {
+        double sum = 0;
+        for (std::size_t k = i; k < i + 24; ++k) sum += static_cast<double>(s[k]) * s[k];
+        least = std::min(least, std::sqrt(sum / 24));
+    }
+    return least;
+}
+
+TEST_F(Kit, AToneQueuedBehindAnotherStartsOnTheSampleItEnds) {
+    ASSERT_TRUE(kit().sound_active());
+    const double t0 = kit().monotonic_seconds();
+    // The second tone's host time is 2 ms off the first's end (the pacer's mapping moved between
+    // the two calls), yet in game time it follows exactly: no gap.
+    // A third, 5 ms after the second ends in game time, starts after a gap.
+    ToneSchedule a{t0, t0, 0.1, 600, 600, 1.82, t0 + 0.01};
+    ToneSchedule b{t0, t0 + 0.1, 0.1, 600, 600, 1.82, t0 + 0.01 + 0.1 + 0.002};
+    ToneSchedule c{t0, t0 + 0.205, 0.1, 600, 600, 1.82, t0 + 0.01 + 0.205};
+    kit().speaker(a);
+    kit().speaker(b);
+    kit().speaker(c);
+    const std::vector<float> s = pull_for(platform, 0.4);
+    const double start = 0.01 + kit().audio_latency();
+    auto at = [&](double sec) { return static_cast<std::size_t>((start + sec) * 48000); };
+    const double steady = quietest(s, at(0.02), at(0.09));
+    EXPECT_GT(steady, 0.02);
+    EXPECT_GT(quietest(s, at(0.095), at(0.105)), steady * 0.5) << "a gap where the tones join";
+    EXPECT_LT(quietest(s, at(0.2), at(0.205)), steady * 0.1) << "no gap where there is one";
+    // Nothing before the first tone's time, a latency on: it is never clipped at its start.
+    EXPECT_LT(quietest(s, 0, at(-0.001)), 1e-6);
+    EXPECT_GT(quietest(s, at(0.002), at(0.01)), steady * 0.5);
+}
+
+TEST_F(Kit, SoundStopsWhenIdleStartsAheadOfTheNextToneAndOutlivesALostDevice) {
+    ASSERT_TRUE(platform.audio_running);
+    Game g;
+    kit().sleep_until(kit().monotonic_seconds() + 1.0);
+    EXPECT_FALSE(platform.audio_running) << "nothing sounds: the stream stops";
+    const double t0 = kit().monotonic_seconds();
+    kit().speaker({t0, t0, 0.05, 800, 800, 0.91, t0});
+    EXPECT_TRUE(platform.audio_running);
+    const std::vector<float> s = pull_for(platform, 0.1);
+    EXPECT_GT(quietest(s, static_cast<std::size_t>((kit().audio_latency() + 0.002) * 48000),
+                       static_cast<std::size_t>((kit().audio_latency() + 0.04) * 48000)),
+              0.02);
+
+    platform.send(AudioLost{});
+    pump();
+    EXPECT_FALSE(kit().sound_active());
+    kit().speaker({t0, t0, 0.05, 800, 800, 0.91, kit().monotonic_seconds()});  // silently, same timing
+    const int opens = platform.opens;
+    kit().sleep_until(kit().monotonic_seconds() + 1.0);
+    EXPECT_EQ(platform.opens, opens) << "looked for again only every few seconds";
+    kit().sleep_until(kit().monotonic_seconds() + 3.0);
+    EXPECT_EQ(platform.opens, opens + 1);
+    EXPECT_TRUE(kit().sound_active());
+    EXPECT_NE(said.str().find("zun-korba: the sound device is gone; playing silently\n"), std::string::npos);
+    EXPECT_NE(said.str().find("zun-korba: sound is back\n"), std::string::npos);
+}
+
+TEST(KitRules, GamepadTable) {
+    const struct {
+        PadButton b;
+        int button;
+        std::string key;
+    } cases[] = {{PadButton::a, 0, ""},         {PadButton::b, 1, ""},   {PadButton::start, -1, "\r"},
+                 {PadButton::back, -1, "\x1b"}, {PadButton::x, -1, "Y"}, {PadButton::y, -1, "N"},
+                 {PadButton::dpad_left, -1, ""}};
+    for (const auto& c : cases) {
+        const PadAction a = pad_action(c.b);
+        EXPECT_EQ(a.button, c.button) << static_cast<int>(c.b);
+        EXPECT_EQ(a.key, c.key) << static_cast<int>(c.b);
+    }
+    EXPECT_EQ(pad_push(0.15), 0.0);  // within the dead zone
+    EXPECT_EQ(pad_push(-1.0), 1.0);
+    EXPECT_NEAR(pad_push(0.6), 0.5, 1e-9);
+    EXPECT_EQ(pad_pointer_speed(0, 5), 0.0);
+    EXPECT_LT(pad_pointer_speed(1, 0), pad_pointer_speed(1, 0.3));   // it speeds up held
+    EXPECT_EQ(pad_pointer_speed(1, 0.6), pad_pointer_speed(1, 10));  // up to a top speed
+    EXPECT_NEAR(pad_pointer_speed(0.5, 10), pad_pointer_speed(1, 10) / 2, 1e-9);
+}
+
+TEST_F(Kit, TheGamepadIsTheMouseInHostTime) {
+    kit().playing(true);
+    platform.send(PadAdded{3});
+    platform.send(PadButtonChange{3, PadButton::dpad_right, true});
+    pump();
+    // One second of host time, however the waits fall: the motion is the speed's integral.
+    for (int i = 0; i < 7; ++i) kit().sleep_until(kit().monotonic_seconds() + 1.0 / 7);
+    pump();
+    double want = 0;
+    for (int i = 0; i < 1000; ++i) want += pad_pointer_speed(1, (i + 0.5) / 1000) / 1000;
+    EXPECT_NEAR(static_cast<double>(game.motion), want, 0.02 * want);
+    EXPECT_GT(platform.waits.size(), 50u) << "the pointer moves in steps while held";
+
+    platform.send(PadButtonChange{3, PadButton::dpad_right, false});
+    platform.send(PadAxisMotion{3, PadAxis::left_x, -0.1});  // at rest within the dead zone
+    pump();
+    const long long at_rest = game.motion;
+    kit().sleep_until(kit().monotonic_seconds() + 0.5);
+    pump();
+    EXPECT_EQ(game.motion, at_rest);
+
+    platform.send(PadButtonChange{3, PadButton::a, true});
+    platform.send(PadButtonChange{3, PadButton::start, true});
+    platform.send(PadButtonChange{3, PadButton::x, true});
+    platform.send(PadRemoved{3});  // unplugged with A held: let go
+    pump();
+    EXPECT_EQ(game.buttons, (std::vector<std::string>{"press 0", "release 0"}));
+    EXPECT_EQ(game.keys, (std::vector<std::string>{"\r", "Y"}));
+}
+
+TEST_F(Kit, PauseStopsTheClockShowsItAndAnyKeyButTheHostsResumes) {
+    Screen s;
+    s.set_screen_mode(Screen::kGraphicsMode);
+    s.fill_box(0, 0, 319, 199, 4);
+    kit().present(s);
+    kit().playing(true);
+    const std::uint64_t version = s.version();
+    const Picture game_picture = platform.frames.back().picture;
+    const double before = kit().monotonic_seconds();
+    const double paused_at = platform.t;
+    key(KeyId::pause);
+    // Paused for 30 s of the platform's time: Ctrl+F8 (the host's) keeps it paused, "a" resumes
+    // and is typed neither as a key nor as text.
+    bool muted = false, resumed = false;
+    platform.on_wait = [&](FakePlatform& p) {
+        EXPECT_TRUE(kit().paused());
+        EXPECT_FALSE(p.captured);  // the pointer is free while paused
+        EXPECT_NEAR(kit().monotonic_seconds(), before, 1e-9);
+        if (p.t - paused_at >= 10 && !muted) {
+            p.send(KeyDown{KeyId::f8, kModCtrl, false});
+            muted = true;
+        } else if (p.t - paused_at >= 30 && !resumed) {
+            p.send(KeyDown{KeyId::other, 0, false});
+            p.send(Text{"a"});
+            resumed = true;
+        }
+    };
+    pump();  // returns only once resumed
+    platform.on_wait = nullptr;
+    EXPECT_TRUE(resumed);
+    EXPECT_FALSE(kit().paused());
+    EXPECT_TRUE(kit().volume().muted());
+    EXPECT_TRUE(game.keys.empty());
+    EXPECT_TRUE(platform.captured);  // taken back for play
+    EXPECT_NEAR(kit().monotonic_seconds(), before, 1e-9) << "paused time does not count";
+    EXPECT_NEAR(platform.t - paused_at, 30, 0.5);
+    // Shown paused (over the picture, not in the game's screen), then as it was.
+    ASSERT_GE(platform.frames.size(), 3u);
+    EXPECT_NE(platform.frames[platform.frames.size() - 2].picture.argb, game_picture.argb);
+    EXPECT_EQ(platform.frames.back().picture.argb, game_picture.argb);
+    EXPECT_EQ(s.version(), version);
+    key(KeyId::other);
+    platform.send(Text{"b"});
+    pump();
+    EXPECT_EQ(game.keys, std::vector<std::string>{"b"});
+}
+
+TEST_F(Kit, HiddenNothingIsShownAndBackItIsDrawnWhole) {
+    Screen s;
+    s.set_screen_mode(Screen::kGraphicsMode);
+    kit().present(s);
+    const std::size_t shown = platform.frames.size();
+    platform.send(Visibility{false});
+    pump();
+    s.set_palette_entry(0, 20);
+    kit().present(s);
+    EXPECT_EQ(platform.frames.size(), shown);
+    platform.send(Visibility{true});
+    pump();
+    kit().present(s);
+    ASSERT_EQ(platform.frames.size(), shown + 1);
+    EXPECT_TRUE(platform.frames.back().whole);
+    EXPECT_EQ(platform.frames.back().letterbox, (Rect{0, 0, 960, 720}));
+    // The same screen again: nothing to show.
+    kit().present(s);
+    EXPECT_EQ(platform.frames.size(), shown + 1);
+}
+
+TEST(KitRules, ThePainterWritesOnlyWhatChanged) {
+    Screen s;
+    s.set_screen_mode(Screen::kGraphicsMode);
+    PictureRenderer r;
+    r.update(s, {});
+    OutputPainter painter;
+    const int w = 1000, h = 720;
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h, 0x12345678u);
+    Frame f;
+    f.picture = &r.picture();
+    f.changed = &r.changed();
+    f.whole = true;
+    f.out_w = w, f.out_h = h;
+    f.letterbox = letterbox(w, h, 320, 200, Scaling::sharp);
+    std::vector<Rect> written;
+    painter.paint(f, out.data(), w, written);
+    EXPECT_EQ(written, std::vector<Rect>{(Rect{0, 0, w, h})});
+    EXPECT_EQ(out[0], 0xFF000000u);  // the border is black
+    s.fill_box(100, 50, 109, 59, 15);
+    r.update(s, {});
+    f.whole = false;
+    painter.paint(f, out.data(), w, written);
+    ASSERT_FALSE(written.empty());
+    long long area = 0;
+    for (const Rect& rc : written) {
+        area += static_cast<long long>(rc.w) * rc.h;
+        EXPECT_GE(rc.x, f.letterbox.x);
+        EXPECT_LE(rc.x + rc.w, f.letterbox.x + f.letterbox.w);
+    }
+    EXPECT_LT(area, static_cast<long long>(w) * h / 10) << "a small box changed: a small part is written";
+    // What was written matches a whole paint of the same picture.
+    std::vector<std::uint32_t> fresh(out.size(), 0);
+    OutputPainter other;
+    f.whole = true;
+    other.paint(f, fresh.data(), w, written);
+    EXPECT_TRUE(fresh == out);
+}
+
+}  // namespace
+}  // namespace zk
