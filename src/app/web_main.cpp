@@ -14,7 +14,9 @@ void zk_web_record(const char* data, int size);
 }
 
 int main() {
-    static zk::WebHost host;  // outlives main: the page's callbacks may still arrive
+    // Both outlive main: the page's callbacks may still arrive.
+    static zk::WebPlatform platform;
+    static zk::WebHost host(platform, zk::FrontendOptions{});
     // The session is recorded into the page, which offers it as a download when the program ends.
     static zk::SessionRecorder recorder(
         host,

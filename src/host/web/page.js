@@ -13,7 +13,6 @@ mergeInto(LibraryManager.library, {
     pw: 0,
     ph: 0,
     audio: null,    // AudioContext, or null without one
-    gain: null,     // the page's mute
     speaker: null,  // AudioWorkletNode or ScriptProcessorNode
     blocks: [],     // ScriptProcessor's queue: {at, samples}
     ready: false,   // the speaker can take samples
@@ -36,13 +35,16 @@ mergeInto(LibraryManager.library, {
       ZK.listeners.push([target, type, fn, options]);
     },
 
-    // A call into the host with one string argument.
+    // A call into the host with one string argument (and a number), or two strings and a number.
     withString: function(fn, text, arg) {
       var n = lengthBytesUTF8(text) + 1, p = _malloc(n);
       stringToUTF8(text, p, n);
       var r = fn(p, arg);
       _free(p);
       return r;
+    },
+    withStrings: function(fn, a, b, arg) {
+      return ZK.withString(function(pa) { return ZK.withString(function(pb) { return fn(pa, pb, arg); }, b); }, a);
     },
 
     // The line below the picture: what this device needs to know.
@@ -112,12 +114,13 @@ mergeInto(LibraryManager.library, {
       }
     },
 
+    // The host's mute key (Ctrl+F8), pressed for the player.
     mute: function() {
       var b = document.getElementById('mute');
       var on = b.getAttribute('aria-pressed') !== 'true';
       b.setAttribute('aria-pressed', on ? 'true' : 'false');
       b.textContent = on ? 'Sound off' : 'Sound on';
-      if (ZK.gain) ZK.gain.gain.value = on ? 0 : 1;
+      if (!ZK.ended) ZK.withStrings(_zk_web_key, 'F8', 'F8', 1);
       ZK.state.muted = on;
     },
 
@@ -143,19 +146,13 @@ mergeInto(LibraryManager.library, {
 
     // --- The page's events.
     keydown: function(e) {
-      if (e.key === 'F11') {
-        ZK.gesture();
-        ZK.fullscreen();
-        e.preventDefault();
-        return;
-      }
       // A control of the page that has the focus keeps its keys (Tab moves between them).
       var t = e.target;
       if (t !== document.body && t !== ZK.canvas && t !== ZK.field && t !== document.documentElement) return;
       if (e.key === 'Tab' || e.isComposing || e.keyCode === 229) return;  // the focus's, the input method's
       if (e.key !== 'Escape') ZK.gesture();
-      var mods = (e.ctrlKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.metaKey ? 4 : 0);
-      if (ZK.withString(_zk_web_key, e.key, mods)) e.preventDefault();
+      var mods = (e.ctrlKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.metaKey ? 4 : 0) | (e.shiftKey ? 8 : 0);
+      if (ZK.withStrings(_zk_web_key, e.key, e.code || '', mods)) e.preventDefault();
     },
 
     mousedown: function(e) {
@@ -285,8 +282,6 @@ mergeInto(LibraryManager.library, {
         return;
       }
       var ctx = ZK.audio;
-      ZK.gain = ctx.createGain();
-      ZK.gain.connect(ctx.destination);
       var fallback = function() {
         if (ZK.speaker || !ctx.createScriptProcessor) return;
         var sp = ctx.createScriptProcessor(1024, 0, 1);
@@ -303,7 +298,7 @@ mergeInto(LibraryManager.library, {
             if (end <= f + n) q.shift(); else break;
           }
         };
-        sp.connect(ZK.gain);
+        sp.connect(ctx.destination);
         ZK.speaker = sp;
         ZK.state.speaker = 'script-processor';
         ZK.ready = true;
@@ -313,7 +308,7 @@ mergeInto(LibraryManager.library, {
         var url = 'data:application/javascript;base64,' + btoa(ZK.worklet);
         ctx.audioWorklet.addModule(url).then(function() {
           var node = new AudioWorkletNode(ctx, 'zk-speaker', {numberOfInputs: 0, outputChannelCount: [1]});
-          node.connect(ZK.gain);
+          node.connect(ctx.destination);
           ZK.speaker = node;
           ZK.state.speaker = 'audio-worklet';
           ZK.ready = true;
@@ -420,6 +415,28 @@ mergeInto(LibraryManager.library, {
     if (document.pointerLockElement && document.exitPointerLock) document.exitPointerLock();
   },
 
+  zk_web_set_fullscreen__deps: ['$ZK'],
+  zk_web_set_fullscreen: function(on) {
+    if (!!on !== !!document.fullscreenElement) ZK.fullscreen();
+  },
+
+  zk_web_is_fullscreen: function() { return document.fullscreenElement ? 1 : 0; },
+
+  // A file the player asked for, offered as a download.
+  zk_web_download: function(name, ptr, n) {
+    try {
+      var url = URL.createObjectURL(new Blob([HEAPU8.slice(ptr, ptr + n)]));
+      var a = document.createElement('a');
+      a.href = url;
+      a.download = UTF8ToString(name);
+      a.click();
+      setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
   zk_web_soft_keyboard__deps: ['$ZK'],
   zk_web_soft_keyboard: function(on) {
     var f = ZK.field;
@@ -444,23 +461,6 @@ mergeInto(LibraryManager.library, {
 
   zk_web_audio_rate__deps: ['$ZK'],
   zk_web_audio_rate: function() { return ZK.audio ? ZK.audio.sampleRate : 48000; },
-
-  // The audio clock against performance.now(), in seconds: the moment now is heard, when the
-  // browser says so, else the context's own time.
-  zk_web_audio_clock__deps: ['$ZK'],
-  zk_web_audio_clock: function(now_out) {
-    var a = ZK.audio;
-    var t = a.currentTime, now = performance.now();
-    if (a.getOutputTimestamp) {
-      var ts = a.getOutputTimestamp();
-      if (ts && ts.performanceTime > 0 && ts.contextTime > 0) {
-        t = ts.contextTime;
-        now = ts.performanceTime;
-      }
-    }
-    HEAPF64[now_out >> 3] = now / 1000;
-    return t;
-  },
 
   zk_web_audio_frame__deps: ['$ZK'],
   zk_web_audio_frame: function() { return ZK.audio.currentTime * ZK.audio.sampleRate; },
