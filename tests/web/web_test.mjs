@@ -137,6 +137,17 @@ async function playThrough(browser, label, url) {
   const afterFull = await layoutWhole(page);
   check(full && afterFull.ok, `${label}: F11 goes full screen, and after it the hint is whole and visible`,
         `${full ? 'full screen' : 'no full screen'}; ${afterFull.detail}`);
+  // The page's mute key is the host's (Ctrl+F8), and what it did is told in the live region.
+  const told = [];
+  for (const muted of [true, false]) {
+    await page.click('#mute');
+    told.push(await waitIn(page, muted ? 'muted' : 'unmuted', (m) => {
+      const t = document.getElementById('say').textContent;
+      return t.startsWith('volume 100') && t.includes('muted') === m && t;
+    }, 3000, muted).catch(() => 'nothing'));
+  }
+  check(told[0].includes('muted') && told[1] === 'volume 100', `${label}: the mute key mutes and unmutes, and says so`,
+        JSON.stringify(told));
   const c = await page.evaluate(() => {
     const r = document.getElementById('screen').getBoundingClientRect();
     return {w: r.width, h: r.height};

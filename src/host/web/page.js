@@ -507,6 +507,14 @@ mergeInto(LibraryManager.library, {
     (s.events = s.events || []).push(UTF8ToString(line));
   },
 
+  // The kit's notices ("zun-korba: muted"): told politely, and kept in the console.
+  zk_web_notice: function(line) {
+    var text = UTF8ToString(line);
+    console.info(text);
+    var say = document.getElementById('say');
+    if (say) say.textContent = text.replace(/^zun-korba: /, '');
+  },
+
   zk_web_error__deps: ['$ZK'],
   zk_web_error: function(line) {
     var text = UTF8ToString(line);

@@ -10,13 +10,32 @@ void zk_web_state(int mode, double version, double pictures, int waiting, int pl
 void zk_web_event(const char* line);
 void zk_web_error(const char* line);
 void zk_web_game_time(double t);
+void zk_web_notice(const char* line);
 }
 
 namespace zk {
 
-WebHost::WebHost(WebPlatform& platform, const FrontendOptions& options)
-    : Frontend(platform, options), platform_(platform) {
+namespace {
+FrontendOptions with_notices(FrontendOptions options, std::ostream& notices) {
+    options.notices = &notices;
+    return options;
+}
+}  // namespace
+
+WebHost::WebHost(WebPlatform& platform, FrontendOptions options, std::ostream& notices)
+    : Frontend(platform, with_notices(options, notices)),
+      platform_(platform) {
     platform_.set_before_yield(&WebHost::publish, this);
+}
+
+int WebHost::Notices::overflow(int c) {
+    if (c == '\n') {
+        zk_web_notice(line_.c_str());
+        line_.clear();
+    } else if (c != traits_type::eof()) {
+        line_ += static_cast<char>(c);
+    }
+    return c == traits_type::eof() ? 0 : c;
 }
 
 bool WebHost::CountingSink::key(const std::string& code) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <streambuf>
+#include <string>
 
 #include "host/common/frontend.h"
 #include "host/web/web_platform.h"
@@ -11,7 +13,16 @@ namespace zk {
 // entry for the soft keyboard, errors in the hint line.
 class WebHost final : public Frontend {
 public:
-    WebHost(WebPlatform& platform, const FrontendOptions& options);
+    // The kit's one-line notices (sound, volume) go to the page's live region and the console.
+    class Notices final : public std::streambuf {
+    protected:
+        int overflow(int c) override;
+
+    private:
+        std::string line_;
+    };
+
+    WebHost(WebPlatform& platform, FrontendOptions options, std::ostream& notices);
 
     void pump(InputSink& sink, PumpReason why) override;
     void present(const Screen& screen) override;

@@ -51,12 +51,23 @@ KeyId key_id(const char* key) {
     static const struct {
         const char* browser;
         KeyId id;
-    } names[] = {{"Escape", KeyId::escape},     {"Esc", KeyId::escape},        {"Enter", KeyId::enter},
-                 {"Backspace", KeyId::backspace}, {"Tab", KeyId::tab},          {"ArrowUp", KeyId::up},
-                 {"ArrowDown", KeyId::down},     {"ArrowLeft", KeyId::left},    {"ArrowRight", KeyId::right},
-                 {"Home", KeyId::home},          {"End", KeyId::end},           {"PageUp", KeyId::page_up},
-                 {"PageDown", KeyId::page_down}, {"Insert", KeyId::insert},     {"Delete", KeyId::del},
-                 {"Pause", KeyId::pause},        {"PrintScreen", KeyId::print_screen}};
+    } names[] = {{"Escape", KeyId::escape},
+                 {"Esc", KeyId::escape},
+                 {"Enter", KeyId::enter},
+                 {"Backspace", KeyId::backspace},
+                 {"Tab", KeyId::tab},
+                 {"ArrowUp", KeyId::up},
+                 {"ArrowDown", KeyId::down},
+                 {"ArrowLeft", KeyId::left},
+                 {"ArrowRight", KeyId::right},
+                 {"Home", KeyId::home},
+                 {"End", KeyId::end},
+                 {"PageUp", KeyId::page_up},
+                 {"PageDown", KeyId::page_down},
+                 {"Insert", KeyId::insert},
+                 {"Delete", KeyId::del},
+                 {"Pause", KeyId::pause},
+                 {"PrintScreen", KeyId::print_screen}};
     for (const auto& n : names)
         if (std::strcmp(key, n.browser) == 0) return n.id;
     if (key[0] == 'F' && key[1] >= '1' && key[1] <= '9') {
