@@ -35,6 +35,7 @@ constexpr double kAudioAhead = 0.04;      // samples rendered ahead of the audio
 constexpr int kAudioChunk = 512;          // samples sent at least at once (about 11 ms)
 constexpr double kHoldSeconds = 0.2;      // a touch held this long without moving is a button
 constexpr double kTapTravel = 8;          // CSS pixels a touch may travel and still be a tap
+constexpr int kClockReads = 16;           // calls of now() that one reading of the clock serves
 
 WebPlatform* g_platform = nullptr;
 
@@ -122,12 +123,24 @@ namespace zk {
 WebPlatform::WebPlatform() {
     g_platform = this;
     zk_web_init();
-    last_yield_ = now();
+    read_clock();
+    last_yield_ = clock_;
 }
 
 WebPlatform::~WebPlatform() { g_platform = nullptr; }
 
-double WebPlatform::now() { return emscripten_get_now() / 1000.0; }
+// The kit reads the clock several times for each of the game's requests, thousands of times a
+// second, and each read is a call out to the page: it is read afresh every kClockReads calls
+// (a few microseconds of the game's work apart), at every wait and after every hand-over.
+double WebPlatform::now() {
+    if (++reads_ >= kClockReads) read_clock();
+    return clock_;
+}
+
+void WebPlatform::read_clock() {
+    clock_ = emscripten_get_now() / 1000.0;
+    reads_ = 0;
+}
 
 TimeOfDay WebPlatform::time_of_day() {
     int t[4] = {12, 0, 0, 0};
@@ -139,7 +152,8 @@ TimeOfDay WebPlatform::time_of_day() {
 void WebPlatform::yield_to_browser(double seconds) {
     if (before_yield_) before_yield_(before_yield_arg_);
     zk_web_sleep(std::max(0.0, seconds * 1000.0));
-    last_yield_ = now();
+    read_clock();
+    last_yield_ = clock_;
     feed_audio();
 }
 
@@ -148,7 +162,8 @@ void WebPlatform::breathe() {
 }
 
 void WebPlatform::wait_until(double t) {
-    double n = now();
+    read_clock();
+    double n = clock_;
     // Time has passed already: nothing to wait for, unless the browser has waited a frame.
     if (t <= n) {
         breathe();
@@ -158,7 +173,7 @@ void WebPlatform::wait_until(double t) {
     // event that arrived ends the wait.
     while (t - n > 0.001 && events_.empty()) {
         yield_to_browser(t - n);
-        n = now();
+        n = clock_;
     }
 }
 

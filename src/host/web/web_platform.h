@@ -72,11 +72,14 @@ private:
     };
 
     void yield_to_browser(double seconds);
+    void read_clock();
     void feed_audio();
     void hold_touches(double t);
     void press(int button, bool down) { events_.push_back(PointerButton{button, down}); }
 
     std::vector<PlatformEvent> events_;
+    double clock_ = 0;  // the clock as last read
+    int reads_ = 0;     // calls of now() since
     double last_yield_ = -1;
     void (*before_yield_)(void*) = nullptr;
     void* before_yield_arg_ = nullptr;
