@@ -155,9 +155,11 @@ c.style.width = q.get('w') + 'px';
 c.style.height = q.get('h') + 'px';
 const g = c.getContext('2d', {alpha: false}), img = g.createImageData(320, 200);
 let n = 0;
+for (let i = 3; i < img.data.length; i += 4) img.data[i] = 255;
+// The bare minimum: a new picture every frame (one row changed), put whole, as the game's page does.
 const frame = () => {
-  const d = img.data;
-  for (let i = 0; i < d.length; i += 4) { d[i] = (i + n) & 255; d[i + 3] = 255; }
+  const d = img.data, row = (n % 200) * 320 * 4;
+  for (let i = row; i < row + 320 * 4; i += 4) d[i] = (d[i] + 97) & 255;
   ++n;
   g.putImageData(img, 0, 0);
   requestAnimationFrame(frame);

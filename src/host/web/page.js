@@ -124,7 +124,8 @@ mergeInto(LibraryManager.library, {
       ZK.state.muted = on;
     },
 
-    // The picture handed over last, put on the canvas once per animation frame.
+    // The picture handed over last, put on the canvas once per animation frame: the rows and
+    // columns that changed since the last frame.
     frame: function(ts) {
       ZK.raf = 0;
       var p = ZK.pending;
@@ -136,9 +137,20 @@ mergeInto(LibraryManager.library, {
         c.height = p.h;
         ZK.img = null;
       }
-      if (!ZK.img) ZK.img = ZK.ctx.createImageData(p.w, p.h);
-      ZK.img.data.set(HEAPU8.subarray(p.ptr, p.ptr + p.w * p.h * 4));
-      ZK.ctx.putImageData(ZK.img, 0, 0);
+      if (!ZK.img) {
+        ZK.img = ZK.ctx.createImageData(p.w, p.h);
+        p.x0 = 0, p.y0 = 0, p.x1 = p.w, p.y1 = p.h;
+      }
+      var data = ZK.img.data, stride = p.w * 4;
+      if (p.x0 === 0 && p.x1 === p.w) {
+        data.set(HEAPU8.subarray(p.ptr + p.y0 * stride, p.ptr + p.y1 * stride), p.y0 * stride);
+      } else {
+        for (var y = p.y0; y < p.y1; ++y) {
+          var o = y * stride + p.x0 * 4;
+          data.set(HEAPU8.subarray(p.ptr + o, p.ptr + y * stride + p.x1 * 4), o);
+        }
+      }
+      ZK.ctx.putImageData(ZK.img, 0, 0, p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
       var now = performance.now();
       if (!ZK.state.firstPicture) ZK.state.firstPicture = now;
       if (window.zkFrames) window.zkFrames.push(ts);  // a measurement asked for the frame times
@@ -364,12 +376,19 @@ mergeInto(LibraryManager.library, {
     ZK.startAudio();
   },
 
-  // The picture as RGBA bytes; it stays in the host's buffer until the next one.
+  // The picture as RGBA bytes, and the box of it that changed; it stays in the host's buffer
+  // until the next one. Pictures handed over between two frames add up their boxes.
   zk_web_draw__deps: ['$ZK'],
-  zk_web_draw: function(ptr, w, h) {
+  zk_web_draw: function(ptr, w, h, x0, y0, x1, y1) {
     ZK.pw = w;
     ZK.ph = h;
-    ZK.pending = {ptr: ptr, w: w, h: h};
+    var p = ZK.pending;
+    if (p && p.w === w && p.h === h) {
+      p.ptr = ptr;
+      p.x0 = Math.min(p.x0, x0), p.y0 = Math.min(p.y0, y0), p.x1 = Math.max(p.x1, x1), p.y1 = Math.max(p.y1, y1);
+    } else {
+      ZK.pending = {ptr: ptr, w: w, h: h, x0: p ? 0 : x0, y0: p ? 0 : y0, x1: p ? w : x1, y1: p ? h : y1};
+    }
     if (!ZK.raf) ZK.raf = requestAnimationFrame(ZK.frame);
   },
 

@@ -11,7 +11,7 @@
 // The page side (page.js).
 extern "C" {
 void zk_web_init();
-void zk_web_draw(const std::uint8_t* rgba, int w, int h);
+void zk_web_draw(const std::uint8_t* rgba, int w, int h, int x0, int y0, int x1, int y1);
 void zk_web_sleep(double ms);
 void zk_web_time_of_day(int* out);
 void zk_web_request_lock();
@@ -184,16 +184,35 @@ void WebPlatform::poll(std::vector<PlatformEvent>& events) {
 }
 
 void WebPlatform::show(const Frame& frame) {
-    // The compositor scales the picture (CSS, sharp): the canvas takes it at its own size.
+    // The compositor scales the picture (CSS, sharp): the canvas takes it at its own size, and
+    // only the boxes that changed are turned into its bytes and put.
     const Picture& p = *frame.picture;
     const std::size_t n = p.argb.size();
+    const bool whole = frame.whole || !frame.changed || rgba_.size() != n || p.width != shown_w_;
     rgba_.resize(n);
-    // 0xAARRGGBB words to the canvas's R, G, B, A bytes: little-endian words 0xFFBBGGRR.
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t c = p.argb[i];
-        rgba_[i] = 0xFF000000u | (c & 0x0000FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+    shown_w_ = p.width;
+    Box all{0, 0, p.width, p.height};
+    Box dirty{p.width, p.height, 0, 0};
+    auto convert = [&](const Box& b) {
+        for (int y = b.y0; y < b.y1; ++y) {
+            const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width);
+            // 0xAARRGGBB words to the canvas's R, G, B, A bytes: little-endian words 0xFFBBGGRR.
+            for (std::size_t i = row + static_cast<std::size_t>(b.x0); i < row + static_cast<std::size_t>(b.x1); ++i) {
+                const std::uint32_t c = p.argb[i];
+                rgba_[i] = 0xFF000000u | (c & 0x0000FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+            }
+        }
+        dirty = {std::min(dirty.x0, b.x0), std::min(dirty.y0, b.y0), std::max(dirty.x1, b.x1),
+                 std::max(dirty.y1, b.y1)};
+    };
+    if (whole) {
+        convert(all);
+    } else {
+        for (const Box& b : *frame.changed) convert(b);
     }
-    zk_web_draw(reinterpret_cast<const std::uint8_t*>(rgba_.data()), p.width, p.height);
+    if (dirty.x1 <= dirty.x0 || dirty.y1 <= dirty.y0) return;
+    zk_web_draw(reinterpret_cast<const std::uint8_t*>(rgba_.data()), p.width, p.height, dirty.x0, dirty.y0, dirty.x1,
+                dirty.y1);
 }
 
 // --- sound

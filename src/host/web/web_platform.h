@@ -92,6 +92,7 @@ private:
     std::vector<Touch> touches_;
 
     std::vector<std::uint32_t> rgba_;  // the picture as the canvas's RGBA bytes
+    int shown_w_ = 0;
 
     // Sound: the kit's samples, rendered a little ahead of the audio clock.
     AudioSource* source_ = nullptr;
