@@ -616,6 +616,30 @@ async function lockRules(browser, label, url) {
   check(g1 > g0 && Math.abs(after - 1) < 0.05 && (await state(page)).playing,
         `${label}: after a throttled stretch the game keeps real time`,
         `game seconds per wall second: throttled ${((g1 - g0) / (w1 - w0)).toFixed(2)}, after ${after.toFixed(3)}`);
+
+  // A gamepad (the Gamepad API's standard mapping, emulated): A is the left button, the stick
+  // moves the pointer, through the kit's table.
+  await page.evaluate(() => {
+    const pad = {index: 0, id: 'test pad', connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                 buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+    window.__zkPad = pad;
+    navigator.getGamepads = () => [pad];
+    window.dispatchEvent(new Event('gamepadconnected'));
+  });
+  let p0 = await state(page);
+  await page.evaluate(() => { window.__zkPad.buttons[0].pressed = true; });
+  await sleep(200);
+  await page.evaluate(() => { window.__zkPad.buttons[0].pressed = false; });
+  await sleep(200);
+  let p1 = await state(page);
+  await page.evaluate(() => { window.__zkPad.axes[0] = 1; });
+  await sleep(500);
+  await page.evaluate(() => { window.__zkPad.axes[0] = 0; });
+  await sleep(200);
+  const p2 = await state(page);
+  check(p1.presses === p0.presses + 1 && p2.motion > p1.motion && p2.presses === p1.presses,
+        `${label}: a gamepad's A is the left button and its stick moves the pointer`,
+        `presses ${p1.presses - p0.presses}, motion ${p2.motion - p1.motion}`);
   await page.close();
 }
 

@@ -254,6 +254,46 @@ mergeInto(LibraryManager.library, {
       });
     },
 
+    // Gamepads with the standard mapping: A, B, X, Y, Back, Start, the d-pad, the left stick,
+    // each change told to the kit (which maps them).
+    pads: false,
+    padState: {},
+    padButtons: [[0, 0], [1, 1], [2, 2], [3, 3], [9, 4], [8, 5], [12, 6], [13, 7], [14, 8], [15, 9]],
+    readPads: function() {
+      var list = navigator.getGamepads ? navigator.getGamepads() : [];
+      var seen = {};
+      for (var i = 0; i < list.length; ++i) {
+        var g = list[i];
+        if (!g || !g.connected || g.mapping !== 'standard') continue;
+        seen[g.index] = true;
+        var was = ZK.padState[g.index];
+        if (!was) {
+          was = ZK.padState[g.index] = {buttons: [], axes: [0, 0]};
+          _zk_web_pad(0, g.index, 0, 0);
+        }
+        ZK.padButtons.forEach(function(m) {
+          var b = g.buttons[m[0]], down = !!(b && b.pressed);
+          if (down !== !!was.buttons[m[1]]) {
+            was.buttons[m[1]] = down;
+            _zk_web_pad(2, g.index, m[1], down ? 1 : 0);
+          }
+        });
+        for (var a = 0; a < 2; ++a) {
+          var v = g.axes[a] || 0;
+          if (v !== was.axes[a]) {
+            was.axes[a] = v;
+            _zk_web_pad(3, g.index, a, v);
+          }
+        }
+      }
+      Object.keys(ZK.padState).forEach(function(k) {
+        if (!seen[k]) {
+          delete ZK.padState[k];
+          _zk_web_pad(1, Number(k), 0, 0);
+        }
+      });
+    },
+
     keys: function() {
       var bar = document.getElementById('bar');
       if (!bar) return;
@@ -332,7 +372,8 @@ mergeInto(LibraryManager.library, {
   },
 
   zk_web_init__deps: ['$ZK', 'zk_web_key', 'zk_web_screen_key', 'zk_web_text', 'zk_web_button', 'zk_web_motion',
-                      'zk_web_lock_change', 'zk_web_focus_lost', 'zk_web_touch', 'zk_web_gesture', 'malloc', 'free'],
+                      'zk_web_lock_change', 'zk_web_focus_lost', 'zk_web_touch', 'zk_web_gesture', 'zk_web_pad', 'malloc',
+                      'free'],
   zk_web_init: function() {
     var c = document.getElementById('screen');
     ZK.canvas = c;
@@ -355,6 +396,7 @@ mergeInto(LibraryManager.library, {
     ZK.field = f;
     ZK.fieldEvents(f);
     ZK.keys();
+    ZK.on(window, 'gamepadconnected', function() { ZK.pads = true; });
     // The browser's own full screen (F11) does not say so through the Fullscreen API.
     ZK.on(doc, 'fullscreenchange', function() {
       var b = doc.getElementById('fs');
@@ -398,7 +440,9 @@ mergeInto(LibraryManager.library, {
     // at least 4 ms after a few links, and a hidden page would stretch long chains to a minute.
     // One channel serves every sleep (a new one each time costs more than the sleep).
     ZK.state.sleeps = (ZK.state.sleeps || 0) + 1;
-    Asyncify.handleSleep(function(wakeUp) {
+    Asyncify.handleSleep(function(wake) {
+      // Gamepads are read, not told: their changes are queued just before the game goes on.
+      var wakeUp = ZK.pads ? function() { ZK.readPads(); wake(); } : wake;
       if (!ZK.wake) {
         ZK.wake = new MessageChannel();
         ZK.wake.port1.onmessage = function() {

@@ -116,6 +116,11 @@ EMSCRIPTEN_KEEPALIVE void zk_web_touch(int type, int id, double x, double y, dou
 EMSCRIPTEN_KEEPALIVE void zk_web_gesture() {
     if (zk::g_platform) zk::g_platform->on_gesture();
 }
+// A gamepad's change (the standard mapping): kind 0 added, 1 removed, 2 button `which` (the
+// kit's PadButton) down or up, 3 axis `which` (0 across, 1 down) at `value`.
+EMSCRIPTEN_KEEPALIVE void zk_web_pad(int kind, int pad, int which, double value) {
+    if (zk::g_platform) zk::g_platform->on_pad(kind, pad, which, value);
+}
 }
 
 namespace zk {
@@ -408,6 +413,21 @@ void WebPlatform::on_touch_end(int id, double t_end) {
     } else {
         press(0, true);
         press(0, false);
+    }
+}
+
+void WebPlatform::on_pad(int kind, int pad, int which, double value) {
+    switch (kind) {
+        case 0: events_.push_back(PadAdded{pad}); break;
+        case 1: events_.push_back(PadRemoved{pad}); break;
+        case 2:
+            if (which >= 0 && which <= static_cast<int>(PadButton::dpad_right))
+                events_.push_back(PadButtonChange{pad, static_cast<PadButton>(which), value != 0});
+            break;
+        default:
+            if (which == 0 || which == 1)
+                events_.push_back(PadAxisMotion{pad, which == 0 ? PadAxis::left_x : PadAxis::left_y, value});
+            break;
     }
 }
 

@@ -60,6 +60,8 @@ public:
     void on_touch_end(int id, double t);
     // A key, click or touch is being handled: what browsers allow only then.
     void on_gesture();
+    // A gamepad's change, from the Gamepad API's standard mapping (see zk_web_pad).
+    void on_pad(int kind, int pad, int which, double value);
 
 private:
     struct Touch {
