@@ -314,7 +314,7 @@ async function playThrough(browser, label, url) {
 
 // A phone held upright (touch, device pixel ratio 3): the picture on top, the room below it a
 // touchpad, the keys at the bottom. A tap in the room passes a screen that waits for a key; line
-// entry takes a name composed through an input method once; the on-screen keys answer the sound
+// entry takes a name composed through an input method once, and a soft keyboard's backspace; the on-screen keys answer the sound
 // question, end game 1 and play again; in play a drag there moves the funnel, a tap clicks, a
 // touch held is the left button, a second finger the right one.
 async function phonePortrait(browser, label, url) {
@@ -357,9 +357,16 @@ async function phonePortrait(browser, label, url) {
   const field = await waitIn(page, 'the soft keyboard field',
                              () => document.activeElement && document.activeElement.id === 'soft-keys' && 'yes', 3000).catch(() => 'no');
   check(field === 'yes', `${label}: a tap in line entry brings up the soft keyboard`);
-  // "Bo" composed as an input method composes it: the updates are not typing, the end is.
-  for (const t of ['B', 'Bo']) await cdp.send('Input.imeSetComposition', {text: t, selectionStart: t.length, selectionEnd: t.length});
-  await cdp.send('Input.insertText', {text: 'Bo'});
+  // "Box" composed as an input method composes it (the updates are not typing, the end is), then
+  // a soft keyboard's backspace (a keydown it does not name, then an input event that deletes).
+  for (const t of ['B', 'Bo', 'Box']) await cdp.send('Input.imeSetComposition', {text: t, selectionStart: t.length, selectionEnd: t.length});
+  await cdp.send('Input.insertText', {text: 'Box'});
+  await sleep(100);
+  await page.evaluate(() => {
+    const f = document.getElementById('soft-keys');
+    f.dispatchEvent(new KeyboardEvent('keydown', {key: 'Unidentified', keyCode: 229, bubbles: true}));
+    f.dispatchEvent(new InputEvent('input', {inputType: 'deleteContentBackward', bubbles: true}));
+  });
   await sleep(200);
   await key('Enter');
   await settled(page, 'control panel');
