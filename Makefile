@@ -32,7 +32,17 @@ run: game
 	./$(BUILD)/zun-korba $(ARGS)
 
 # On CI (a clean machine) the .deb is also installed with dpkg, run and removed, and lintian runs.
-test: fuzz-smoke test-web $(if $(CI),package-check) test-plain test-asan
+test: format-check fuzz-smoke test-web $(if $(CI),package-check) test-plain test-asan
+
+# Every tracked C++ file in the house style (.clang-format), as Debian's clang-format 14 lays it
+# out. The two font tables are written by tools/make_fonts.py and stay as it writes them.
+CLANG_FORMAT ?= $(shell command -v clang-format-14 || command -v clang-format || echo clang-format)
+FORMAT_SKIP = src/screen/font8x8.cpp src/screen/font8x16.cpp
+.PHONY: format-check
+format-check: deps
+	@git ls-files -z '*.cpp' '*.h' | grep -zvxF $(addprefix -e ,$(FORMAT_SKIP)) | \
+	  xargs -0 $(CLANG_FORMAT) --dry-run -Werror
+	@echo "format-check: every C++ file is formatted"
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -87,7 +97,7 @@ package:
 	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZK_TESTS=OFF -DZK_BENCH=OFF -DZK_INSTALL_BINDIR=games \
 	  -DCMAKE_CXX_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target zun-korba zk_desktop_files
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target zun-korba zun-korba-headless zk_desktop_files
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 package-check: package

@@ -1,6 +1,7 @@
 // The pace of play in game time, against the targets the cost model is tuned for: game 1 with no
 // button down runs 100 passes in 0.8 to 1.3 s; the demo ball goes from the top to the bottom in
 // 0.6 to 1.2 s; the end screen's slide lasts 3 to 6 s.
+// Every line gives a figure, its target and "ok" or "MISSED"; the sprites come made with the program.
 #include <cstdio>
 
 #include "games/games.h"
@@ -11,9 +12,10 @@
 
 namespace {
 
+// One line per figure: what, the figure, its target, and whether it is met.
 bool report(const char* what, double seconds, double lo, double hi) {
     const bool ok = seconds >= lo && seconds <= hi;
-    std::printf("%-44s %6.3f s  (target %.1f to %.1f)  %s\n", what, seconds, lo, hi, ok ? "ok" : "OUT OF RANGE");
+    std::printf("%-44s %6.3f s  target %.1f to %.1f s  %s\n", what, seconds, lo, hi, ok ? "ok" : "MISSED");
     return ok;
 }
 
@@ -28,23 +30,12 @@ struct Rig {
     }
 };
 
-// Draws the screens that capture the sprites a game needs, answering their waits at once.
-void capture_sprites(Rig& r, int game) {
-    r.p.setup.game_number = static_cast<std::int16_t>(game);
-    r.host.queue_key(" ");
-    zk::show_title_screen(r.m, r.p.sprites);
-    zk::show_instructions_screen(r.m, r.p.sprites, r.p.setup);
-    r.host.queue_key(" ");
-    zk::show_points_screen(r.m, r.p.sprites, r.p.scores, game, 0, "Pace");
-}
-
 }  // namespace
 
 int main() {
     bool ok = true;
     {
         Rig r;
-        capture_sprites(r, 1);
         zk::set_up_play_screen(r.p);
         zk::PlayContext c{r.m, r.p.sprites, r.p.play, r.p.setup};
         double total = 0;
@@ -58,7 +49,6 @@ int main() {
     }
     {
         Rig r;
-        capture_sprites(r, 1);
         r.p.setup.sound_on = 1;
         zk::show_instructions_screen(r.m, r.p.sprites, r.p.setup);
         r.host.set_time_limit(r.m.pacer.now() + 5.0);  // the demo runs until a key: stop it here
@@ -70,13 +60,13 @@ int main() {
         if (tones.size() >= 3) {
             ok &= report("demo ball: top to bottom", tones[2].start - tones[1].start, 0.6, 1.2);
         } else {
-            std::printf("demo ball: fewer than three turns in 5 s\n");
+            std::printf("%-44s %6s    target 0.6 to 1.2 s  MISSED (fewer than three turns in 5 s)\n",
+                        "demo ball: top to bottom", "-");
             ok = false;
         }
     }
     {
         Rig r;
-        capture_sprites(r, 1);
         const double t0 = r.m.pacer.now();
         r.host.queue_key(" ");  // typed during the slide: ends the wait as soon as it is over
         zk::show_end_screen(r.m, r.p.sprites, 12);

@@ -1,7 +1,12 @@
-// The drawing primitives against a plain memory copy of the same bytes.
+// The drawing primitives against a plain memory copy of the same bytes, measured in the same
+// run (CPU time of the process). The primitives have no speed target of their own (the pace of
+// play is game time, bench_pace), so every line is a figure marked "info".
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "screen/screen.h"
@@ -99,6 +104,47 @@ void BM_MemcpyScreenBytes(benchmark::State& st) {
 }
 BENCHMARK(BM_MemcpyScreenBytes);
 
+// Keeps each benchmark's CPU time per iteration, for the lines printed at the end.
+class Collect final : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                ns[r.benchmark_name()] = r.GetAdjustedCPUTime() *
+                                         benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                                         benchmark::GetTimeUnitMultiplier(r.time_unit);
+    }
+    std::map<std::string, double> ns;
+};
+
+struct Figure {
+    const char* what;
+    const char* bench;
+    const char* floor;  // the memory copy of the same bytes
+};
+
+constexpr Figure kFigures[] = {
+    {"put_sprite copy, 105 x 89", "BM_PutSpriteCopy", "BM_MemcpySpriteBytes"},
+    {"put_sprite exclusive-or, 105 x 89", "BM_PutSpriteXor", "BM_MemcpySpriteBytes"},
+    {"draw_line, 320 pixels slanted", "BM_Line320", "BM_MemcpyLineBytes"},
+    {"draw_line, 320 pixels along a row", "BM_Line320Horizontal", "BM_MemcpyLineBytes"},
+    {"clear_screen, 64000 pixels", "BM_ClearScreen", "BM_MemcpyScreenBytes"},
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    Collect c;
+    benchmark::RunSpecifiedBenchmarks(&c);
+    benchmark::Shutdown();
+    for (const Figure& f : kFigures) {
+        const auto b = c.ns.find(f.bench), fl = c.ns.find(f.floor);
+        if (b == c.ns.end() || fl == c.ns.end()) continue;  // left out by a filter
+        std::printf("%-36s %9.1f ns  %5.2f x its memcpy floor (%.1f ns)  info: no target\n", f.what, b->second,
+                    b->second / fl->second, fl->second);
+    }
+    return 0;
+}

@@ -9,6 +9,7 @@
 //
 //   bench_sdl_pace [SECONDS]     (default 12; SDL's dummy drivers unless SDL_VIDEODRIVER is set)
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,8 +28,8 @@
 #include <SDL.h>
 #include "games/games.h"
 #include "games/play_field.h"
-#include "host/sdl/audio.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/window.h"
 #include "machine/machine.h"
 #include "scores/high_scores.h"
 #include "shell/program.h"
@@ -42,12 +43,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+// The process's CPU so far (user and system time of all its threads), from /proc.
 double cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f) return 0;
+    char buf[1024];
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    // Fields after the command's closing parenthesis: state is the 3rd, utime the 14th, stime the 15th.
+    const char* p = std::strrchr(buf, ')');
+    if (!p) return 0;
+    unsigned long long utime = 0, stime = 0;
+    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) return 0;
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
+
+const char* verdict(bool ok) { return ok ? "ok" : "MISSED"; }
 
 // A Space typed into the real window, as SDL delivers it.
 void press_space() {
@@ -196,6 +208,83 @@ Stats stats(std::vector<double> v) {
     return s;
 }
 
+// SDL's window-surface floor: a bare loop that writes and sends a whole 960 x 720 window surface
+// once a frame at 60 Hz (no renderer; the surface not backed by OpenGL). CPU per wall second.
+double surface_floor(double seconds) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_Window* w = SDL_CreateWindow("floor", 0, 0, 960, 720, 0);
+    SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
+    if (!s) return -1;
+    const double cpu0 = cpu_seconds();
+    const auto t0 = Clock::now();
+    auto next = t0;
+    Uint32 colour = 0;
+    while (seconds_since(t0) < seconds) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {}
+        SDL_FillRect(s, nullptr, colour += 0x010203);  // a new picture, every pixel of it
+        SDL_UpdateWindowSurface(w);
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+    }
+    const double share = (cpu_seconds() - cpu0) / seconds_since(t0);
+    SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return share;
+}
+
+// A bare SDL window waiting for events, as a still program at best would. CPU per wall second.
+double waiting_floor(double seconds) {
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_Window* w = SDL_CreateWindow("floor", 0, 0, 960, 720, 0);
+    if (!w) return -1;
+    const double cpu0 = cpu_seconds();
+    const auto t0 = Clock::now();
+    while (seconds_since(t0) < seconds) {
+        SDL_Event e;
+        SDL_WaitEventTimeout(&e, 100);
+    }
+    const double share = (cpu_seconds() - cpu0) / seconds_since(t0);
+    SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return share;
+}
+
+// The program on a still screen (the title, waiting for a key) for `seconds`: CPU per wall
+// second, from its first wait for a key to a Space pressed `seconds` later.
+double still_screen(const SdlHostOptions& options, double seconds) {
+    SdlHost sdl(options);
+    struct Waiter final : testing::ForwardingHost {
+        using ForwardingHost::ForwardingHost;
+        std::function<void(PumpReason)> on_pump;
+        void pump(InputSink& sink, PumpReason why) override {
+            if (on_pump) on_pump(why);
+            ForwardingHost::pump(sink, why);
+        }
+    } waiter(sdl);
+    Machine m(waiter);
+    Program p(m);
+    double cpu0 = -1;
+    Clock::time_point t0;
+    std::atomic<bool> stop{false};
+    std::thread hand;
+    waiter.on_pump = [&](PumpReason why) {
+        if (why != PumpReason::waiting_for_key || cpu0 >= 0) return;
+        cpu0 = cpu_seconds();
+        t0 = Clock::now();
+        hand = std::thread([&] {  // a key from outside, as a player would, waking the wait
+            while (!stop && seconds_since(t0) < seconds) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            press_space();
+        });
+    };
+    show_title_screen(m, p.sprites);
+    const double share = (cpu_seconds() - cpu0) / seconds_since(t0);
+    stop = true;
+    if (hand.joinable()) hand.join();
+    return share;
+}
+
 }  // namespace
 }  // namespace zk
 
@@ -324,17 +413,20 @@ int main(int argc, char** argv) {
                 head.game_seconds, head_rate, head.wall_seconds);
     std::printf("  real:      %ld passes in %.2f s wall = %.1f passes/s (game time %.2f s, %llu frames)\n", real.passes,
                 real.wall_seconds, real_rate, real.game_seconds, static_cast<unsigned long long>(real.frames));
-    std::printf("  ratio real / headless:           %.4f (target 0.97 .. 1.03)\n", real_rate / head_rate);
-    std::printf("  CPU of one core, real run:       %.1f %% (target < 5 %% on the processor's path)\n",
-                100.0 * real.cpu_seconds / real.wall_seconds);
+    const double pace = real_rate / head_rate;
+    std::printf("  ratio real / headless:           %.4f (target 0.97 .. 1.03) %s\n", pace,
+                verdict(pace >= 0.97 && pace <= 1.03));
+    std::printf("  CPU of one core, real run:       %.1f %% (target < 5 %% on the processor's path) %s\n",
+                100.0 * real.cpu_seconds / real.wall_seconds, verdict(real.cpu_seconds / real.wall_seconds < 0.05));
     std::printf("  pictures to the window by:       %s\n", video_path.c_str());
     std::printf("  largest gap between presents:    %.1f ms\n", real.largest_gap * 1000);
-    std::printf("  launch to first picture:         %.1f ms (target < 200 ms)\n", first_picture * 1000);
+    std::printf("  launch to first picture:         %.1f ms (target < 200 ms) %s\n", first_picture * 1000,
+                verdict(first_picture >= 0 && first_picture < 0.2));
     std::printf(
         "  mouse motion to funnel on screen: mean %.1f ms, median %.1f ms, max %.1f ms over %zu moves"
         " (one frame = %.1f ms)\n",
         d.mean * 1000, d.median * 1000, d.max * 1000, d.n, Pacer::kFrame * 1000);
-    std::printf("  peak memory:                     %.1f MB (target < 80 MB)\n", peak_real);
+    std::printf("  peak memory:                     %.1f MB (target < 80 MB) %s\n", peak_real, verdict(peak_real < 80));
     std::printf("steady motion, one mickey a millisecond to and fro, %.1f s of game 1 on the real host\n",
                 steady.wall_seconds);
     std::printf(
@@ -349,6 +441,44 @@ int main(int argc, char** argv) {
                     audio_latency * 1000, audio_lead * 1000);
     else
         std::printf("  audio latency:                   %.2f ms; no device open\n", audio_latency * 1000);
-    std::printf("  video driver %s; %s", std::getenv("SDL_VIDEODRIVER"), notices.str().c_str());
+
+    // --- the kit's costs against floors measured here, in this run
+    const double floor_seconds = std::min(seconds, 6.0);
+    const double floor_surface = surface_floor(floor_seconds);
+    const double play_share = real.cpu_seconds / real.wall_seconds;
+    const double still = still_screen(options, floor_seconds);
+    const double floor_waiting = waiting_floor(floor_seconds);
+    RunFigures resizing;
+    {
+        SdlHost sdl(options);
+        SDL_Window* w = sdl.window().sdl();
+        double next = -1;
+        int step = 0;
+        auto resize = [&](InputSink&, double t, bool playing) {
+            if (!playing) return;
+            if (next < 0) next = t;
+            if (t < next) return;
+            // A corner dragged to and fro, a size every 20 ms of play.
+            const int k = step++ % 20;
+            const int out = k < 10 ? k : 20 - k;
+            SDL_SetWindowSize(w, 960 + 24 * out, 720 + 13 * out);
+            next += 0.02;
+        };
+        resizing = run_game1(sdl, press_space, resize, std::min(seconds, 3.0));
+    }
+    const double ratio = floor_surface > 0 ? play_share / floor_surface : -1;
+    std::printf("the window against SDL's floors, measured in this run (CPU from /proc)\n");
+    std::printf("  floor: a 960 x 720 window surface filled and sent 60 times a second: %.2f %% of a core\n",
+                100 * floor_surface);
+    std::printf("  window in play (game 1 above):   %.2f %% of a core = %.2f x the floor (target <= 1.30 x) %s\n",
+                100 * play_share, ratio, verdict(ratio >= 0 && ratio <= 1.3));
+    std::printf(
+        "  still screen (the title waiting for a key): %.3f %% of a core (target <= 0.3 %%) %s;"
+        " a bare SDL window waiting for events: %.3f %%\n",
+        100 * still, verdict(still <= 0.003), 100 * floor_waiting);
+    std::printf("  longest gap between frames while the window is resized: %.1f ms (target < 50 ms) %s\n",
+                resizing.largest_gap * 1000, verdict(resizing.largest_gap < 0.05));
+    std::printf("  video driver %s, audio driver %s; %s", std::getenv("SDL_VIDEODRIVER"),
+                std::getenv("SDL_AUDIODRIVER"), notices.str().c_str());
     return 0;
 }

@@ -12,7 +12,8 @@
 // screen, which the points screen then ranks; the points screen lists the defaults in ranks 1 and 2
 // before every game, keeps its ranks ordered after it, and shows the name typed (cut to eight);
 // the game played is the one typed; no tone sounds in a game played with the sound off; memory
-// stays flat. Prints its figures; exits 1 when a check failed.
+// stays flat. Prints its figures, each line with its target and "ok" or "MISSED", or "info" for
+// a figure with no target; exits 1 when a check failed.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -860,33 +861,31 @@ int main(int argc, char** argv) {
     f.keys_sent += host.keys_delivered();  // the typed-ahead ones; sends straight in are counted as they go
     const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - real_start).count();
 
-    std::printf("soak: seed %llu, %.1f h of play in each game\n", static_cast<unsigned long long>(seed), hours);
+    auto verdict = [](bool met) { return met ? "ok" : "MISSED"; };
+    std::printf("soak: seed %llu, %.2f h of play in each game\n", static_cast<unsigned long long>(seed), hours);
     for (int g = 1; g <= 3; ++g) {
         const GameFigures& x = f.game[g];
         std::printf(
             "game %d: %.0f s of play (%.2f h) in %d games (%d ended early), %llu frames, +%ld/-%ld points, "
-            "final scores %d to %d, longest %.1f s\n",
+            "final scores %d to %d, longest %.1f s; target at least %.2f h of play: %s\n",
             g, x.play_seconds, x.play_seconds / 3600, x.games, x.ended_early, static_cast<unsigned long long>(x.frames),
-            x.points_up, x.points_down, x.worst, x.best, x.longest);
+            x.points_up, x.points_down, x.worst, x.best, x.longest, hours, verdict(x.play_seconds >= hours * 3600.0));
     }
     std::printf(
         "play-throughs: %d in %d runs (at most %d in one); control panels: %d fresh, %d entries typed; names known %d, "
-        "games with the sound off %d\n",
+        "games with the sound off %d; info\n",
         f.play_throughs, f.runs, f.most_in_a_run, f.panel_visits, f.panel_visits_typed, f.names_known,
         f.sound_off_games);
-    std::printf("checked: %d of %d points screens seen waiting, %d end screens\n", f.points_checked, f.points_screens,
-                f.end_screens_checked);
+    std::printf("checked: %d of %d points screens seen waiting, %d end screens; info\n", f.points_checked,
+                f.points_screens, f.end_screens_checked);
     std::printf(
         "input: %llu keys sent (%llu lost to a full buffer), %d floods, %d Esc storms, %d held keys, "
-        "%llu huge motions, %llu button changes; %llu tones\n",
+        "%llu huge motions, %llu button changes; %llu tones; info\n",
         static_cast<unsigned long long>(f.keys_sent), static_cast<unsigned long long>(f.keys_lost), f.floods,
         f.esc_storms, f.held_keys, static_cast<unsigned long long>(f.huge_motions),
         static_cast<unsigned long long>(f.button_changes), static_cast<unsigned long long>(f.tones));
-    std::printf("game time %.0f s (%.2f h), real time %.1f s (%.0fx)\n", total_game_time, total_game_time / 3600, real,
-                total_game_time / real);
-    std::printf("memory: resident KB at intervals:");
-    for (long k : rss) std::printf(" %ld", k);
-    std::printf("; peak %ld KB\n", peak_kb());
+    std::printf("game time %.0f s (%.2f h), real time %.1f s (%.0fx); info\n", total_game_time, total_game_time / 3600,
+                real, total_game_time / real);
     // Flat once the first interval has warmed the allocator up. AddressSanitizer holds freed
     // memory back in its quarantine, so there the figures only grow.
 #if defined(__SANITIZE_ADDRESS__)
@@ -900,12 +899,20 @@ int main(int argc, char** argv) {
 #else
     constexpr bool kMemoryChecked = true;
 #endif
+    constexpr long kMostGrowthKb = 4096;
     const long growth = rss.size() > 2 ? rss.back() - rss[1] : 0;
-    if (!kMemoryChecked)
-        std::printf("memory growth not checked under AddressSanitizer\n");
-    else if (growth > 4096)
-        host.fail("resident memory grew by " + std::to_string(growth) + " KB after the first interval");
-    std::printf("illegal function calls: %d; failures: %d\n", f.illegal_calls, f.failures);
+    std::printf("memory: resident KB at intervals:");
+    for (long k : rss) std::printf(" %ld", k);
+    if (!kMemoryChecked) {
+        std::printf("; peak %ld KB; growth not checked under AddressSanitizer: info\n", peak_kb());
+    } else {
+        std::printf("; peak %ld KB; grew %ld KB after the first interval, target at most %ld KB: %s\n", peak_kb(),
+                    growth, kMostGrowthKb, verdict(growth <= kMostGrowthKb));
+        if (growth > kMostGrowthKb)
+            host.fail("resident memory grew by " + std::to_string(growth) + " KB after the first interval");
+    }
+    std::printf("illegal function calls: %d, target 0: %s\n", f.illegal_calls, verdict(f.illegal_calls == 0));
+    std::printf("failed checks: %d, target 0: %s\n", f.failures, verdict(f.failures == 0));
     for (const auto& line : f.failure_lines) std::printf("  %s\n", line.c_str());
     return f.failures ? 1 : 0;
 }

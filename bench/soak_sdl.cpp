@@ -88,11 +88,12 @@ void type(const std::string& k) {
 // through SdlHost's own handling of SDL's queue.
 class SdlPlayer final : public testing::ForwardingHost {
 public:
-    SdlPlayer(Host& inner, std::uint64_t seed, double play_seconds, bool quiet_keys)
+    SdlPlayer(Host& inner, std::uint64_t seed, double play_seconds, bool quiet_keys, double steady_hz = 0)
         : ForwardingHost(inner),
           r_(seed),
           play_(play_seconds),
-          quiet_keys_(quiet_keys) {
+          quiet_keys_(quiet_keys),
+          steady_hz_(steady_hz) {
         const int game = r_.range(1, 3);
         opening_ = {" ",  " ", "A", "d", "a", "\r", r_.chance(0.5) ? "y" : "n", "\r", std::to_string(game),
                     "\r", " ", " "};
@@ -123,6 +124,15 @@ private:
             if (r_.chance(0.05)) type(kAnswers[r_.range(0, 7)]);
             return;
         }
+        if (steady_hz_ > 0) {
+            // A hand that never rests, on a mouse that reports steady_hz_ times a second: the
+            // funnel swept back and forth.
+            if (t_ - moved_at_ < 1 / steady_hz_) return;
+            moved_at_ = t_;
+            if (r_.chance(0.02)) dir_ = -dir_;
+            motion(dir_ * r_.range(1, 12));
+            return;
+        }
         if (r_.chance(0.1)) motion(r_.range(-60, 60));
         if (r_.chance(0.01)) button(SDL_BUTTON_LEFT, left_ = !left_);
         if (r_.chance(0.003)) button(SDL_BUTTON_RIGHT, right_ = !right_);
@@ -138,6 +148,9 @@ private:
     Rng r_;
     double play_;
     bool quiet_keys_;
+    double steady_hz_;
+    int dir_ = 1;
+    double moved_at_ = 0;
     std::vector<std::string> opening_;
     std::size_t next_ = 0;
     double t_ = 0, typed_at_ = 0, close_at_ = 1e30;
@@ -166,13 +179,14 @@ struct Session {
 };
 
 // One session through the real window; recorded (and replayed with the check) or not.
-Session run_session(std::uint64_t seed, double play_seconds, bool recording, bool quiet_keys, const std::string& path) {
+Session run_session(std::uint64_t seed, double play_seconds, bool recording, bool quiet_keys, const std::string& path,
+                    double steady_hz = 0) {
     Session s;
     std::ostringstream notices;
     SdlHostOptions o;
     o.notices = &notices;
     SdlHost window(o);
-    SdlPlayer player(window, seed, play_seconds, quiet_keys);
+    SdlPlayer player(window, seed, play_seconds, quiet_keys, steady_hz);
     std::ostringstream err;
     const double cpu0 = cpu_seconds();
     struct GameClock final : testing::ForwardingHost {
@@ -250,6 +264,41 @@ int soak(int sessions, std::uint64_t seed, int jobs, const std::string& folder) 
     return failed ? 1 : 0;
 }
 
+// Steady motion, the largest recordings: the mouse moves all through a game; each recording must
+// still replay to the same end. Its size a minute, against the target.
+int steady_size(std::uint64_t seed, const std::string& folder) {
+    bool met = true;
+    // A common mouse (125 reports a second), and one a frame.
+    for (const double hz : {125.0, 60.0}) {
+        std::uint64_t bytes = 0;
+        double game = 0;
+        for (int i = 0; i < 2; ++i) {
+            const Session st =
+                run_session(seed + 100 + static_cast<std::uint64_t>(i), 20.0, true, true, folder + "/steady.txt", hz);
+            if (const char* keep = std::getenv("ZK_KEEP_STEADY"))
+                std::rename(
+                    (folder + "/steady.txt").c_str(),
+                    (std::string(keep) + std::to_string(static_cast<int>(hz)) + "-" + std::to_string(i) + ".txt")
+                        .c_str());
+            else
+                std::remove((folder + "/steady.txt").c_str());
+            if (!st.ok) {
+                std::printf("soak_sdl --bench: steady motion: %s\n", st.why.c_str());
+                return 1;
+            }
+            bytes += st.bytes;
+            game += st.game_seconds;
+        }
+        const double per_minute = static_cast<double>(bytes) / game * 60 / 1024;
+        std::printf(
+            "recording's size under steady motion, %.0f reports a second: %.1f KB per minute of play "
+            "(target at most 50, each replayed --check-exact): %s\n",
+            hz, per_minute, per_minute <= 50 ? "ok" : "MISSED");
+        met = met && per_minute <= 50;
+    }
+    return met ? 0 : 1;
+}
+
 int bench(std::uint64_t seed, int rounds, const std::string& folder) {
     double cpu[2] = {0, 0}, game[2] = {0, 0};
     std::uint64_t bytes = 0;
@@ -300,7 +349,7 @@ int bench(std::uint64_t seed, int rounds, const std::string& folder) {
                 (recorded / plain - 1) * 100);
     std::printf("recording's size: %.1f KB per minute of play (opening screens included)\n",
                 static_cast<double>(bytes) / game[1] * 60 / 1024);
-    return 0;
+    return steady_size(seed, folder);
 }
 
 }  // namespace
@@ -332,7 +381,9 @@ int main(int argc, char** argv) {
         std::perror("soak_sdl: mkdtemp");
         return 2;
     }
-    const int status = bench ? zk::bench(seed, 3, folder) : zk::soak(sessions, seed, jobs, folder);
+    const int status =
+        bench ? (std::getenv("ZK_STEADY_ONLY") ? zk::steady_size(seed, folder) : zk::bench(seed, 3, folder))
+              : zk::soak(sessions, seed, jobs, folder);
     rmdir(folder);  // left when it holds a failure's recordings
     return status;
 }

@@ -27,13 +27,15 @@ add_custom_command(OUTPUT ${ZK_ICON_FILES}
 set(ZK_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 set(ZK_GEN ${CMAKE_BINARY_DIR}/packaging)
 configure_file(${ZK_PACKAGING}/zun-korba.6.in ${ZK_GEN}/zun-korba.6 @ONLY)
+configure_file(${ZK_PACKAGING}/zun-korba-headless.6.in ${ZK_GEN}/zun-korba-headless.6 @ONLY)
 configure_file(${ZK_PACKAGING}/zun-korba.metainfo.xml.in ${ZK_GEN}/${ZK_APP_ID}.metainfo.xml @ONLY)
 configure_file(${ZK_PACKAGING}/changelog ${ZK_GEN}/changelog @ONLY)
 configure_file(${ZK_PACKAGING}/copyright ${ZK_GEN}/copyright @ONLY)
-add_custom_command(OUTPUT ${ZK_GEN}/zun-korba.6.gz ${ZK_GEN}/changelog.gz
-  COMMAND gzip -9nkf ${ZK_GEN}/zun-korba.6 ${ZK_GEN}/changelog
-  DEPENDS ${ZK_GEN}/zun-korba.6 ${ZK_GEN}/changelog)
-add_custom_target(zk_desktop_files ALL DEPENDS ${ZK_ICON_FILES} ${ZK_GEN}/zun-korba.6.gz ${ZK_GEN}/changelog.gz)
+add_custom_command(OUTPUT ${ZK_GEN}/zun-korba.6.gz ${ZK_GEN}/zun-korba-headless.6.gz ${ZK_GEN}/changelog.gz
+  COMMAND gzip -9nkf ${ZK_GEN}/zun-korba.6 ${ZK_GEN}/zun-korba-headless.6 ${ZK_GEN}/changelog
+  DEPENDS ${ZK_GEN}/zun-korba.6 ${ZK_GEN}/zun-korba-headless.6 ${ZK_GEN}/changelog)
+add_custom_target(zk_desktop_files ALL
+  DEPENDS ${ZK_ICON_FILES} ${ZK_GEN}/zun-korba.6.gz ${ZK_GEN}/zun-korba-headless.6.gz ${ZK_GEN}/changelog.gz)
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -42,13 +44,15 @@ set(ZK_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING "Where the game's pro
 if(ZK_SDL)
   install(TARGETS zun-korba RUNTIME DESTINATION ${ZK_INSTALL_BINDIR})
 endif()
+# The runner replays recordings (`zun-korba-headless --check`, as the manual page tells players).
+install(TARGETS zun-korba-headless RUNTIME DESTINATION ${ZK_INSTALL_BINDIR})
 foreach(size ${ZK_ICON_SIZES})
   install(FILES ${ZK_ICON_DIR}/${size}x${size}/apps/zun-korba.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES ${ZK_PACKAGING}/zun-korba.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ZK_GEN}/${ZK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${ZK_GEN}/zun-korba.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${ZK_GEN}/zun-korba.6.gz ${ZK_GEN}/zun-korba-headless.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${ZK_GEN}/copyright ${ZK_GEN}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zun-korba)
 
 # `make package`: a .deb whose dependencies dpkg-shlibdeps finds from the binary.

@@ -10,6 +10,7 @@
 
 #include "app/runner.h"
 #include "app/std_streams.h"
+#include "boundary/host.h"
 
 int main(int argc, char** argv) {
     const int closed = zk::open_missing_standard_descriptors();
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
         }
         if (args.empty() || args.size() > 2) {
             std::cerr << "usage: zun-korba-headless [--check] SCRIPT [OUTDIR]\n";
-            return 2;
+            return zk::exit_code(zk::ExitStatus::bad_use);
         }
         // A log nobody can read is a failure, even though /dev/null now stands in for it.
         zk::FdWriteBuf out(closed & 2 ? -1 : 1, "cannot write the run log");
@@ -41,6 +42,6 @@ int main(int argc, char** argv) {
         std::cerr << "zun-korba-headless: " << e.what() << '\n';
         const ssize_t ignored = ::write(1, "end 2\n", 6);
         (void)ignored;
-        return 2;
+        return zk::exit_code(zk::ExitStatus::bad_use);
     }
 }

@@ -1,6 +1,9 @@
 // zun-korba: the program in a real window.
+#include <unistd.h>
+
 #include <exception>
 #include <iostream>
+#include <utility>
 
 #include "app/options.h"
 #include "app/recorder.h"
@@ -22,28 +25,45 @@ int main(int argc, char** argv) {
         host_options.fullscreen = o.fullscreen;
         host_options.volume = o.volume;
         host_options.muted = o.mute;
-        // The recording's file is opened before the window, so that a bad name ends nothing begun.
+        host_options.integer_scaling = o.integer_scaling;
+        host_options.pause_on_focus_loss = o.pause_on_focus_loss;
+        // The recording's file is opened before the window, so that a bad name ends nothing begun;
+        // an existing file is replaced only once the session is being recorded.
         int record_fd = -1;
+        bool record_created = false;
         if (!o.record.empty()) {
             std::string why;
-            record_fd = zk::SessionRecorder::open_file(o.record, why);
+            record_fd = zk::SessionRecorder::open_file(o.record, why, &record_created);
             if (record_fd < 0) {
                 std::cerr << "zun-korba: cannot write the recording '" << o.record << "': " << why << '\n';
-                return 2;
+                return zk::exit_code(zk::ExitStatus::bad_use);
             }
         }
+        // No window: a file made for the recording goes again, one that was there is left as it was.
+        struct Unrecorded {
+            int& fd;
+            bool created;
+            const std::string& path;
+            ~Unrecorded() {
+                if (fd < 0) return;
+                ::close(fd);
+                if (created) ::unlink(path.c_str());
+            }
+        } unrecorded{record_fd, record_created, o.record};
         zk::SdlHost host(host_options);
         if (record_fd < 0) return zk::run_program(host, std::cerr);
-        zk::SessionRecorder recorder(host, record_fd, "'" + o.record + "'",
+        const int fd = std::exchange(record_fd, -1);  // the recorder has it now
+        zk::SessionRecorder recorder(host, fd, "'" + o.record + "'",
                                      [](const std::string& line) { std::cerr << "zun-korba: " << line << '\n'; });
         const int status = zk::run_program(recorder, std::cerr);
         // A recording lost on the way is not a success, though the game went on.
-        return status == 0 && recorder.failed() ? 2 : status;
+        return status == zk::exit_code(zk::ExitStatus::ok) && recorder.failed() ? zk::exit_code(zk::ExitStatus::bad_use)
+                                                                                : status;
     } catch (const zk::HostError& e) {  // no window could be opened
         std::cerr << "zun-korba: " << e.what() << '\n';
         return zk::exit_code(e.status());
     } catch (const std::exception& e) {  // out of memory, at start or while closing
         std::cerr << "zun-korba: " << e.what() << '\n';
-        return 1;
+        return zk::exit_code(zk::ExitStatus::game_error);
     }
 }

@@ -14,7 +14,9 @@ struct ProgramOptions {
     int width = kDefaultWidth, height = kDefaultHeight;  // the window at start
     int volume = 100;                                    // 0..100
     bool mute = false;
-    std::string record;  // the file to record the session into (a script of the headless runner)
+    bool integer_scaling = false;      // whole multiples of the picture only
+    bool pause_on_focus_loss = false;  // losing the focus pauses the game
+    std::string record;                // the file to record the session into (a script of the headless runner)
 };
 
 struct CommandLine {

@@ -3,31 +3,31 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <memory>
 
 #include "host/common/keys.h"
+#include "host/common/recording_format.h"
 #include "host/headless/script.h"
 #include "machine/machine.h"
 
 namespace zk {
-namespace {
 
-// Enough digits that the runner reads back the very same double.
-std::string exact(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
-}  // namespace
-
-int SessionRecorder::open_file(const std::string& path, std::string& why) {
+int SessionRecorder::open_file(const std::string& path, std::string& why, bool* created) {
+    // Not emptied here: an existing file is replaced only once the session is being recorded (at
+    // the first write), so a start that fails (no display) leaves it as it was.
     // O_NONBLOCK: a FIFO with no reader is refused at once instead of holding the start.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+    if (created) *created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), kFlags);
     if (fd < 0) {
         why = std::strerror(errno);
         return -1;
@@ -37,20 +37,47 @@ int SessionRecorder::open_file(const std::string& path, std::string& why) {
     return fd;
 }
 
-SessionRecorder::SessionRecorder(Host& inner, int fd, std::string name, Notice notice)
-    : SessionRecorder(inner, Writer(), std::move(name), std::move(notice)) {
-    fd_ = fd;
-    write_ = [fd](const char* data, std::size_t size) -> std::string {
+SessionRecorder::Writer SessionRecorder::fd_writer(int fd) {
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // What the file holds of the recording: whole lines only, as every write is of whole lines.
+    auto kept = std::make_shared<std::uint64_t>(0);
+    auto first = std::make_shared<bool>(true);
+    return [fd, regular, kept, first](const char* data, std::size_t size) -> std::string {
+        if (*first && regular) {
+            *first = false;
+            // The old contents go now, with the recording's first lines.
+            if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) < 0) return std::strerror(errno);
+        }
         std::size_t at = 0;
+        std::string why;
         while (at < size) {
             const ssize_t n = ::write(fd, data + at, size - at);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return std::strerror(errno);
-            if (n == 0) return "nothing written";
+            if (n < 0) {
+                why = std::strerror(errno);
+                break;
+            }
+            if (n == 0) {
+                why = "nothing written";
+                break;
+            }
             at += static_cast<std::size_t>(n);
         }
-        return {};
+        if (why.empty()) {
+            *kept += size;
+            return {};
+        }
+        // A full disk took part of a line: cut the file back to its last whole line, so that it
+        // still replays (a device or a pipe keeps what it took).
+        if (regular && at > 0) (void)::ftruncate(fd, static_cast<off_t>(*kept));
+        return why;
     };
+}
+
+SessionRecorder::SessionRecorder(Host& inner, int fd, std::string name, Notice notice)
+    : SessionRecorder(inner, fd_writer(fd), std::move(name), std::move(notice)) {
+    fd_ = fd;
 }
 
 SessionRecorder::SessionRecorder(Host& inner, Writer write, std::string name, Notice notice)
@@ -72,35 +99,38 @@ TimeOfDay SessionRecorder::time_of_day() {
     const TimeOfDay tod = inner_.time_of_day();
     if (!started_) {
         started_ = true;
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "time %02d:%02d:%02d.%02d", tod.hours, tod.minutes, tod.seconds, tod.hundredths);
-        line(buf);
+        line(time_line(tod));
     }
     return tod;
 }
 
 void SessionRecorder::game_time(double t) {
     // The runner's first line begins at the first pump.
-    if (!have_time_) reached_ = t;
+    if (!have_time_) reached_ = ends_at_ = t;
+    if (!have_time_ || t != t_) before_ = have_time_ ? t_ : -std::numeric_limits<double>::infinity();
     have_time_ = true;
     t_ = t;
     inner_.game_time(t);
 }
 
 void SessionRecorder::reach(double t) {
-    if (!(t > reached_)) return;
+    // Nothing to add when the last run already ends at this pump (it may end a little before t).
+    if (!(t > reached_) || t == ends_at_) return;
+    ends_at_ = t;
     // The runner ends a run when a pump's game time reaches its start plus its seconds, and starts
-    // the next line there; so the sum, added up as it adds it, must land on t itself (or a hair
-    // before it, after the pump before).
+    // the next line there; so the sum, added up as it adds it, must land after the pump before
+    // this one and not after this one: the length with the fewest digits that does. (The lines
+    // before it were carried out at the pump where the last run ended: an earlier one, unless
+    // that run ends after the one before this.)
     while (t - reached_ > kWaitLimitSeconds / 2) {
         const double s = kWaitLimitSeconds / 2;
         reached_ += s;
-        line("run " + exact(s));
+        line(run_line(s));
     }
-    double s = t - reached_;
-    while (s > 0 && reached_ + s > t) s = std::nextafter(s, 0.0);
+    const double after = reached_ <= before_ ? before_ : -std::numeric_limits<double>::infinity();
+    const double s = run_seconds(reached_, after, t);
     reached_ += s;
-    line("run " + exact(s));
+    line(run_line(s));
 }
 
 void SessionRecorder::put_input() {
@@ -111,7 +141,7 @@ void SessionRecorder::put_input() {
     constexpr long long kMostALine = 1000000000;
     while (motion_ != 0) {
         const long long step = std::clamp(motion_, -kMostALine, kMostALine);
-        line("mouse " + std::to_string(step));
+        line(mouse_line(step));
         motion_ -= step;
     }
     if (!keys_.empty()) line("key" + keys_);
@@ -195,15 +225,21 @@ void SessionRecorder::mouse_button(int button, bool down) {
 
 double SessionRecorder::play_clock(double game_seconds) {
     const double v = inner_.play_clock(game_seconds);
-    // Only a new tick changes what the program makes of it.
-    const double ticks = std::floor(v * kTicksPerSecond);
-    if (!clock_read_ || ticks != clock_ticks_) {
+    // The clock as the program counts it, in the fewest digits of the same tick: the replay counts
+    // the same from it (a step back already dropped, nothing negative or beyond the bound), and
+    // only a new tick changes what the program makes of it.
+    const double ticks = clock_ticks_.read(v);
+    if (!clock_read_ || ticks != clock_written_) {
         clock_read_ = true;
-        clock_ticks_ = ticks;
+        clock_written_ = ticks;
         put_input();
-        reach(t_);
-        line("clock " + exact(v));
+        // With no reading since the pump where the runs written so far end, the new value may
+        // take effect there: the program sees it at this reading all the same, and no `run` is
+        // needed to reach it.
+        if (!(last_read_at_ < ends_at_)) reach(t_);
+        line(clock_line(clock_seconds(ticks, kTicksPerSecond)));
     }
+    last_read_at_ = t_;
     return v;
 }
 
@@ -219,10 +255,14 @@ void SessionRecorder::finished(const Screen& screen) {
         if (!quit_) {
             // The program ended by itself after the last request: the replay must not stop there.
             line("# the program ended by itself");
-            line("run " + exact(kWaitLimitSeconds));
+            line(run_line(kWaitLimitSeconds));
         }
-        line("expect end " + exact(t_) + " tones " + std::to_string(tones_.count()) + " " + hex64(tones_.value()) +
-             " screen " + hex64(screen_hash(screen)));
+        ExpectedEnd e;
+        e.game_seconds = t_;
+        e.tones = tones_.count();
+        e.tone_hash = tones_.value();
+        e.screen_hash = screen_hash(screen);
+        line(expect_line(e));
         flush();
     }
     inner_.finished(screen);

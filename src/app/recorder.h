@@ -2,10 +2,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 
-#include "host/common/session_hash.h"
 #include "boundary/host.h"
+#include "host/common/session_hash.h"
+#include "input/play_clock.h"
+#include "machine/machine.h"
 
 namespace zk {
 
@@ -28,9 +31,11 @@ public:
     static constexpr double kFlushSeconds = 1.0;
     static constexpr std::size_t kFlushBytes = 64 * 1024;
 
-    // Opens (creates or empties) the file to record into: -1 and the reason in `why` when it
-    // cannot be written.
-    static int open_file(const std::string& path, std::string& why);
+    // Opens (creates) the file to record into: -1 and the reason in `why` when it cannot be
+    // written. An existing file is not emptied until the recording's first lines are written to
+    // it; a write that fails cuts a regular file back to its last whole line.
+    // `created` (when given) tells whether the file is a new one.
+    static int open_file(const std::string& path, std::string& why, bool* created = nullptr);
 
     // Takes `fd` (open for writing) and closes it; `name` is the file's name in the notice.
     SessionRecorder(Host& inner, int fd, std::string name, Notice notice);
@@ -64,6 +69,7 @@ private:
     bool keys_waiting() const override { return sink_->keys_waiting(); }
     void mouse_motion(int dx) override;
     void mouse_button(int button, bool down) override;
+    bool mouse_button_seen(int button) const override { return sink_->mouse_button_seen(button); }
 
     // `run` lines so that the lines after them take effect at the pump at game time t.
     void reach(double t);
@@ -73,6 +79,7 @@ private:
     void flush();
     // The wrapped host failed (or quit) between pumps: the replay ends at the last one.
     void host_failed();
+    static Writer fd_writer(int fd);
 
     Host& inner_;
     int fd_ = -1;
@@ -88,13 +95,17 @@ private:
     bool started_ = false;     // the `time` line is written
     bool have_time_ = false;   // a game time has been told
     double t_ = 0;             // the game time of the last pump
+    double before_ = 0;        // the game time of the pump before it (an earlier one), or -inf
     double reached_ = 0;       // where the runs written so far end, as the runner adds them up
+    double ends_at_ = 0;       // the game time of the pump at which they end
     std::string keys_;         // key names taken at this pump, not yet written
     long long motion_ = 0;     // motion at this pump, not yet written
     bool clock_read_ = false;  // a play clock value has been written
-    double clock_ticks_ = 0;   // its whole ticks
-    bool quit_ = false;        // the session ended by QuitRequested or a host failure
-    bool ended_ = false;       // the `expect` line is written
+    double last_read_at_ = -std::numeric_limits<double>::infinity();  // the pump of the last reading
+    double clock_written_ = 0;                                        // its whole ticks
+    PlayClockTicks clock_ticks_{kTicksPerSecond};                     // the clock as the program counts it
+    bool quit_ = false;   // the session ended by QuitRequested or a host failure
+    bool ended_ = false;  // the `expect` line is written
     ToneLogHash tones_;
 };
 

@@ -29,8 +29,8 @@ int end_log(std::ostream& log, std::ostream& err, int status) {
         if (!log) throw HostError("cannot write the run log", ExitStatus::bad_use);
     } catch (const std::exception& e) {
         // The log's first failure has been reported already when the run ended on it.
-        if (status != 2) err << kProgram << ": " << e.what() << '\n';
-        return 2;
+        if (status != exit_code(ExitStatus::bad_use)) err << kProgram << ": " << e.what() << '\n';
+        return exit_code(ExitStatus::bad_use);
     }
     return status;
 }
@@ -40,11 +40,7 @@ int refuse(std::ostream& log, std::ostream& err, const std::string& why) {
     return end_log(log, err, ScriptError::kStatus);
 }
 
-std::string seconds_text(double s) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", s);
-    return buf;
-}
+std::string seconds_text(double s) { return format_real(s); }
 
 // The first way the replay's end differs from the recording's, or nothing.
 std::string first_difference(const ExpectedEnd& e, const HeadlessHost& host) {
@@ -67,7 +63,7 @@ std::string first_difference(const ExpectedEnd& e, const HeadlessHost& host) {
 
 int run_headless(const std::string& script_text, const std::string& out_dir, std::ostream& log, std::ostream& err,
                  double* game_seconds, bool check) {
-    const StartupNames names{kProgram, 2};
+    const StartupNames names{kProgram, exit_code(ExitStatus::bad_use)};
     Script script;
     try {
         script = parse_script(script_text);
@@ -77,19 +73,19 @@ int run_headless(const std::string& script_text, const std::string& out_dir, std
     if (check && !script.expect)
         return refuse(log, err, "--check: the script has no 'expect' line (a recording cut short carries none)");
     const std::optional<ExpectedEnd> expect = script.expect;
-    int status = 2;
+    int status = exit_code(ExitStatus::bad_use);
     try {
         HeadlessHost host(std::move(script), out_dir, &log);
         status = run_program(host, err, names);
         if (game_seconds) *game_seconds = host.monotonic_seconds();
-        if (check && status != 2) {
+        if (check && status != exit_code(ExitStatus::bad_use)) {
             const std::string diff = first_difference(*expect, host);
             if (diff.empty()) {
                 log << "check same\n";
             } else {
                 log << "check differs: " << diff << '\n';
                 err << kProgram << ": line " << expect->line << ": " << diff << '\n';
-                status = 1;
+                status = exit_code(ExitStatus::game_error);
             }
         }
     } catch (const std::exception& e) {

@@ -14,14 +14,14 @@ int run_program(Host& host, const std::function<void(const std::string&)>& err, 
     // The machine outlives the game's own unwinding, so that the host sees the last screen however
     // the program ended.
     std::optional<Machine> machine;
-    int status = 0;
+    int status = exit_code(ExitStatus::ok);
     try {
         machine.emplace(host);
         status = start_program(*machine);
-    } catch (const QuitRequested&) { status = 0; } catch (const IllegalFunctionCall& e) {
+    } catch (const QuitRequested&) { status = exit_code(ExitStatus::ok); } catch (const IllegalFunctionCall& e) {
         host.event(GameError{e.what()});
         err(e.what());
-        status = 1;
+        status = exit_code(ExitStatus::game_error);
     } catch (const HostError& e) {
         err(names.program + ": " + e.what());
         status = exit_code(e.status());
@@ -34,10 +34,10 @@ int run_program(Host& host, const std::function<void(const std::string&)>& err, 
             host.finished(machine->screen);
         } catch (const HostError& e) {
             err(names.program + ": " + e.what());
-            if (status == 0) status = exit_code(e.status());
+            if (status == exit_code(ExitStatus::ok)) status = exit_code(e.status());
         } catch (const std::exception& e) {
             err(names.program + ": " + e.what());
-            if (status == 0) status = names.internal_error_status;
+            if (status == exit_code(ExitStatus::ok)) status = names.internal_error_status;
         }
     }
     return status;

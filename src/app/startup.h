@@ -11,12 +11,12 @@ namespace zk {
 // memory, a library's exception).
 struct StartupNames {
     std::string program = "zun-korba";
-    int internal_error_status = 1;
+    int internal_error_status = exit_code(ExitStatus::game_error);
 };
 
-// Runs the whole program on a host and turns the way it ended into an exit status: 0 when it ended
-// or was asked to quit, 1 after an illegal function call (its text on `err`, and an "error" event
-// to the host), a HostError's own status with its message.
+// Runs the whole program on a host and turns the way it ended into an exit status: ok when it ended
+// or was asked to quit, game_error after an illegal function call (its text on `err`, and an
+// "error" event to the host), a HostError's own status with its message.
 int run_program(Host& host, std::ostream& err, const StartupNames& names = {});
 // The same, with each message line (no newline) handed to `err`: for a program that has no
 // standard error stream worth its size (the web page, where iostreams would double the code).

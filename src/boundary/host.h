@@ -48,6 +48,9 @@ public:
     virtual void mouse_motion(int dx) = 0;
     // button: 0 left, 1 right, 2 middle.
     virtual void mouse_button(int button, bool down) = 0;
+    // Whether a read of the mouse has seen the button down since its last press (a host holds
+    // back the release of a click that took no time until then).
+    virtual bool mouse_button_seen(int button) const = 0;
 };
 
 // Why the game pumps: it is running, or it is waiting for a key with an empty buffer.

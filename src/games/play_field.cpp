@@ -9,7 +9,6 @@
 #include "games/motion.h"
 #include "input/keyboard.h"
 #include "input/numbers.h"
-#include "screen/metal.h"
 
 namespace zk {
 namespace {
@@ -82,36 +81,39 @@ void place_time(Screen& s) {
 void show_status_line(Screen& s) {
     s.locate(kStatusRow, kTitleColumn);
     s.set_text_colour(kTitleColour);
-    s.print_text("ZUN KORBA", false);
+    s.print_text("ZUN KORBA", Line::keep);
     s.spaces(kLabelGap);
     s.set_text_colour(kTimeColour);
-    s.print_text("TIME = " + std::to_string(kPlaySeconds), false);
+    s.print_text("TIME = " + std::to_string(kPlaySeconds), Line::keep);
     s.spaces(kLabelGap);
     s.set_text_colour(kScoreColour);
-    s.print_text("SCORE = 0", false);
+    s.print_text("SCORE = 0", Line::keep);
 }
 
 void show_score(PlayContext& c) {
     Screen& s = c.m.screen;
     s.locate(kStatusRow, kScoreColumn);
     s.set_text_colour(kScoreColour);
-    s.print_text(score_status_text(c.play.score), false);
+    s.print_text(score_status_text(c.play.score), Line::keep);
 }
 
 void show_time_left(PlayContext& c) {
     place_time(c.m.screen);
-    c.m.screen.print_number(c.play.time_left, false);
+    c.m.screen.print_number(c.play.time_left, Line::keep);
 }
 
 bool end_of_pass(PlayContext& c, EndingKey ending) {
     PlayState& p = c.play;
-    p.time_left = round_int(static_cast<double>(kPlaySeconds) - (c.m.play_clock() - p.start_time));
+    // A clock that jumped far ahead (the process stopped for hours) has spent the minute: the game
+    // ends as one timed out, the count held in its 16-bit range rather than an illegal call.
+    const double left = static_cast<double>(kPlaySeconds) - (c.m.play_clock() - p.start_time);
+    p.time_left = round_int(std::max(left, -32768.0));
     const std::string k = c.m.poll_key();
     const bool key_ends = ending == EndingKey::any ? !k.empty() : k.size() == 1 && k[0] == keys::kEsc;
     if (key_ends) return true;
     place_time(c.m.screen);
     if (p.time_left <= 0) return true;
-    c.m.screen.print_number(p.time_left, false);
+    c.m.screen.print_number(p.time_left, Line::keep);
     return false;
 }
 
@@ -138,9 +140,8 @@ void set_up_play_field(PlayContext& c) {
         s.put_sprite(p.funnel_x, p.funnel_y, c.sprites.funnel_opens_up, put_xor);
     }
     if (c.setup.game_number == 3) {
-        draw_small_donut(s, 160, 90);
-        s.capture_sprite(118, 60, 202, 120, c.sprites.donut_upper);
-        s.capture_sprite(118, 60, 202, 120, c.sprites.donut_lower);
+        c.sprites.draw_and_capture(s, SpriteId::donut_upper);  // the donut stays on the play screen
+        c.sprites.draw_and_capture(s, SpriteId::donut_lower);
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include "input/mouse.h"
 #include "machine/machine.h"
-#include "screen/sprite.h"
+#include "screen/sprites.h"
 
 namespace zk {
 

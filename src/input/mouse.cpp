@@ -19,9 +19,14 @@ void MouseDriver::motion(int dx) {
 void MouseDriver::button(int b, bool down) {
     if (b < 0 || b > 2) return;
     const int bit = 1 << b;
-    if (down && !(state_ & bit) && presses_[b] < kCountLimit) ++presses_[b];
+    if (down && !(state_ & bit)) {
+        if (presses_[b] < kCountLimit) ++presses_[b];
+        seen_ &= ~bit;
+    }
     state_ = down ? (state_ | bit) : (state_ & ~bit);
 }
+
+bool MouseDriver::seen(int b) const { return !present_ || b < 0 || b > 2 || (seen_ & (1 << b)) != 0; }
 
 void MouseDriver::call(MouseRegisters& r) {
     switch (r.m1) {
@@ -37,7 +42,11 @@ void MouseDriver::call(MouseRegisters& r) {
         case 5: {  // button press information
             r.m1 = static_cast<std::int16_t>(state_);
             const int b = r.m2;
+            // A read about a button sees it; one about the left button sees all three, the games
+            // testing its state word for any button (game 2 asks about the right one for its
+            // count alone, just before).
             if (b >= 0 && b <= 2) {
+                seen_ |= b == 0 ? state_ : state_ & (1 << b);
                 r.m2 = to16(presses_[b]);
                 presses_[b] = 0;
             } else {

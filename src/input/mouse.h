@@ -13,6 +13,10 @@ public:
     // Host side.
     void motion(int dx);
     void button(int button, bool down);  // 0 left, 1 right, 2 middle
+    // Whether a read has seen the button down since its last press: function 5 asked about that
+    // button, or about the left one (whose state word the games test for any button), and
+    // reported it down. With no mouse there is nothing to wait for.
+    bool seen(int button) const;
     // Program side: functions 0 (reset), 5 (button press information), 11 (motion counters).
     void call(MouseRegisters& r);
     void set_present(bool present) { present_ = present; }
@@ -20,6 +24,7 @@ public:
 private:
     bool present_ = true;
     int state_ = 0;  // bit 0 left, bit 1 right, bit 2 middle
+    int seen_ = 0;   // buttons a read has reported down since their last press
     std::int32_t presses_[3] = {0, 0, 0};
     std::int32_t motion_x_ = 0;
 };

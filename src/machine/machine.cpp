@@ -6,7 +6,12 @@
 
 namespace zk {
 
-Machine::Machine(Host& h) : host(h), screen(nullptr), pacer(h, *this, screen), speaker(pacer, h) {
+Machine::Machine(Host& h)
+    : host(h),
+      screen(nullptr),
+      pacer(h, *this, screen),
+      speaker(pacer, h),
+      play_ticks_(kTicksPerSecond) {
     screen.set_meter(&pacer);
     screen.on_mode_change = [this](int mode) { host.event(ModeChanged{mode}); };
     const TimeOfDay tod = host.time_of_day();
@@ -62,8 +67,7 @@ double Machine::play_clock() {
     pacer.request();
     // Wall time on a real host: a stall or a slow window costs passes, never lengthens the minute.
     // The headless host has only game time, or what a recording read.
-    const double t = host.play_clock(pacer.now());
-    return std::floor(t * kTicksPerSecond) / kTicksPerSecond;
+    return play_ticks_.read(host.play_clock(pacer.now())) / kTicksPerSecond;
 }
 
 }  // namespace zk

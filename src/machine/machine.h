@@ -5,9 +5,10 @@
 #include "boundary/host.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "machine/pacer.h"
+#include "input/play_clock.h"
 #include "input/random.h"
 #include "input/speaker.h"
+#include "machine/pacer.h"
 #include "screen/screen.h"
 
 namespace zk {
@@ -41,7 +42,8 @@ public:
     float clock_seconds();  // time of day in BIOS ticks, single precision
     // Seconds on a monotonic clock in the same tick steps: the 60-second budget is measured on it
     // so that a game running across midnight still ends on time. On a real host it is the host's
-    // monotonic clock, so the budget is wall time; on the headless host, game time.
+    // monotonic clock, so the budget is wall time (a step of that clock forward counts, a step
+    // back does not: PlayClockTicks); on the headless host, game time.
     double play_clock();
 
     // --- sound, random numbers, delays
@@ -51,17 +53,21 @@ public:
     float random_unit() { return random.next_unit(); }
     void busy_wait(int count) { pacer.busy_wait(count); }
 
-    // --- play
-    void playing(bool on) { host.playing(on); }
+    // --- play: the host captures the pointer while a game is played
+    enum class Play : bool { ends, begins };
+    void playing(Play p) { host.playing(p == Play::begins); }
+    void playing(bool on) { host.playing(on); }  // for callers not yet written with Play
 
     // InputSink (the host side)
     bool key(const std::string& code) override { return keyboard.push(code); }
     bool keys_waiting() const override { return !keyboard.empty(); }
     void mouse_motion(int dx) override { mouse.motion(dx); }
     void mouse_button(int button, bool down) override { mouse.button(button, down); }
+    bool mouse_button_seen(int button) const override { return mouse.seen(button); }
 
 private:
     double start_of_day_ = 0;  // seconds since midnight at game time 0
+    PlayClockTicks play_ticks_;
 };
 
 // The period formula: (((h*60 + m)*60 + s)*100 + c) / 100 in extended precision, then single.

@@ -61,7 +61,12 @@ void Pacer::catch_up(double now) {
     if (!started_) {
         origin_ = now - t_;
         started_ = true;
+    } else if (now < last_now_) {
+        // The host's clock stepped back: real time goes on from where it was, rather than the
+        // game waiting for the clock to come back.
+        origin_ -= last_now_ - now;
     }
+    last_now_ = now;
     if (now - origin_ > t_ + kMaxLag) origin_ = now - t_ - kMaxLag;  // fell behind: drop the lag, do not race
 }
 

@@ -27,7 +27,8 @@ struct CostModel {
 // meets real time: when game time is ahead it sleeps until real time has caught up, then pumps the
 // host's input, so each request sees what arrived before it. At frame boundaries it presents the
 // screen first. It never spins; when the host falls behind it drops all but kMaxLag of the lag
-// instead of racing. It owns the one mapping from game time to the host's clock (host_time).
+// instead of racing, and when the host's clock steps back it carries on from where it was. It
+// owns the one mapping from game time to the host's clock (host_time).
 class Pacer final : public CostMeter, public GameClock {
 public:
     static constexpr double kFrame = 1.0 / 60.0;
@@ -73,7 +74,8 @@ private:
     CostModel model_;
     double t_ = 0;  // game time, seconds since start
     double next_sync_ = kFrame;
-    double origin_ = 0;  // host monotonic time at game time 0
+    double origin_ = 0;    // host monotonic time at game time 0
+    double last_now_ = 0;  // the host's clock when last read
     bool started_ = false;
     std::uint64_t frames_ = 0;
 };

@@ -3,9 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "machine/machine.h"
-#include "screen/sprite.h"
-
 namespace zk {
 
 // Points of ranks 1..3 per game and one list of names by rank, shared by the three games.
@@ -16,8 +13,5 @@ struct HighScoreTable {
 
 void fill_default_scores(HighScoreTable& t);
 void enter_score(HighScoreTable& t, int game, std::int16_t score, const std::string& name);
-// The whole points screen: picture, funnel sprites, entering the score, the listing, a key.
-void show_points_screen(Machine& m, Sprites& sprites, HighScoreTable& t, int game, std::int16_t score,
-                        const std::string& name);
 
 }  // namespace zk

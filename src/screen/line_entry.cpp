@@ -81,7 +81,7 @@ std::string read_line(Screen& screen, const KeyReader& keys) {
         screen.new_line();
         ParsedField f = parse_entry_field(entry);
         if (f.ok) return f.field;
-        screen.print_text("Redo from start", true);
+        screen.print_text("Redo from start", Line::end);
     }
 }
 

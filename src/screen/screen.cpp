@@ -253,7 +253,7 @@ void Screen::draw_circle(int cx, int cy, float radius, int colour) {
                                      {cx + y, cy + sx}, {cx - y, cy + sx}, {cx + y, cy - sx}, {cx - y, cy - sx}};
         for (const auto& p : pts) {
             if (p[0] >= kXMin && p[0] <= kXMax && p[1] >= kYMin && p[1] <= kYMax) {
-                pixels_[p[1] * kWidth + p[0]] = c;
+                pixels_[static_cast<std::size_t>(p[1] * kWidth + p[0])] = c;
                 ++plotted;
                 top = std::min(top, p[1]), bottom = std::max(bottom, p[1]);
             }
@@ -285,7 +285,8 @@ void Screen::capture_sprite(int x1, int y1, int x2, int y2, SpriteImage& image) 
         for (long long col = 0; col < w; ++col) {
             const long long x = left + col, y = top + row;
             // Off-screen parts read as background; the program never captures them.
-            *out++ = (x >= 0 && x < kWidth && y >= 0 && y < kHeight) ? pixels_[y * kWidth + x] : 0;
+            *out++ =
+                (x >= 0 && x < kWidth && y >= 0 && y < kHeight) ? pixels_[static_cast<std::size_t>(y * kWidth + x)] : 0;
         }
     }
     pen_x = x2, pen_y = y2;
@@ -425,14 +426,14 @@ void Screen::put_char(std::uint8_t ch) {
     ++text_col_;
 }
 
-void Screen::print_text(std::string_view text, bool end_line) {
+void Screen::print_text(std::string_view text, Line line) {
     const int left = text_width_ - text_col_ + 1;
     if (static_cast<long long>(text.size()) > left && text_col_ > 1) new_line();
     for (char ch : text) put_char(static_cast<std::uint8_t>(ch));
-    if (end_line) new_line();
+    if (line == Line::end) new_line();
 }
 
-void Screen::print_number(int value, bool end_line) { print_text(number_text(value), end_line); }
+void Screen::print_number(int value, Line line) { print_text(number_text(value), line); }
 
 void Screen::spaces(int n) {
     if (n <= 0) return;

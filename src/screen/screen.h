@@ -18,6 +18,10 @@ struct Rgb6 {
 
 using Palette = std::array<Rgb6, 256>;
 
+// What a print does after its text: leaves the cursor behind it, or ends the line (the cursor
+// goes to column 1 of the next row, scrolling the text window at its foot).
+enum class Line : bool { keep, end };
+
 // The standard VGA mode-13h palette as the BIOS loads it.
 const Palette& default_vga_palette();
 
@@ -54,8 +58,11 @@ public:
     void locate_col(int col);                          // row kept
     void set_text_colour(int colour);                  // graphics mode (also sets default_colour)
     void set_text_colour(int colour, int background);  // text mode only
-    void print_text(std::string_view text, bool end_line);
-    void print_number(int value, bool end_line);
+    void print_text(std::string_view text, Line line);
+    void print_number(int value, Line line);
+    // The same with a plain flag (true ends the line), for callers not yet written with Line.
+    void print_text(std::string_view text, bool end_line) { print_text(text, end_line ? Line::end : Line::keep); }
+    void print_number(int value, bool end_line) { print_number(value, end_line ? Line::end : Line::keep); }
     void spaces(int n);
     void tab_to(int n);
     void set_text_width(int columns);

@@ -27,16 +27,4 @@ private:
 
 enum PutMode : int { put_or = 0, put_and = 1, put_preset = 2, put_copy = 3, put_xor = 4 };
 
-// The images the screens capture and the games move about.
-struct Sprites {
-    SpriteImage donut = SpriteImage::for_size(105, 89);
-    SpriteImage ball = SpriteImage::for_size(33, 29);
-    SpriteImage ball_eraser = SpriteImage::for_size(33, 29);
-    SpriteImage funnel_opens_right = SpriteImage::for_size(72, 61);
-    SpriteImage funnel_opens_left = SpriteImage::for_size(72, 61);
-    SpriteImage funnel_opens_up = SpriteImage::for_size(63, 61);
-    SpriteImage donut_upper = SpriteImage::for_size(85, 61);
-    SpriteImage donut_lower = SpriteImage::for_size(85, 61);
-};
-
 }  // namespace zk

@@ -17,10 +17,11 @@ constexpr int kSlideWaits = 3;
 constexpr int kFarewellWaits = 60;
 constexpr int kWaitCount = 30000;
 
-void print_lines(Screen& s, std::initializer_list<const char*> lines, bool end_last) {
+// Each line but the last ends its row; the last does as `last` says.
+void print_lines(Screen& s, std::initializer_list<const char*> lines, Line last) {
     const std::size_t n = lines.size();
     std::size_t i = 0;
-    for (const char* line : lines) s.print_text(line, ++i < n || end_last);
+    for (const char* line : lines) s.print_text(line, ++i < n ? Line::end : last);
 }
 
 }  // namespace
@@ -40,8 +41,8 @@ void show_end_screen(Machine& m, Sprites& sprites, std::int16_t score) {
     write_big_word(s, BigWord::of("SCORE", 148, 88, 56, 4));
     s.locate(12, 24);
     s.set_text_colour(58);
-    s.print_text("=", false);
-    s.print_number(score, true);
+    s.print_text("=", Line::keep);
+    s.print_number(score, Line::end);
 
     // Mouths leading, the funnels close over the score until one column parts their rims; each
     // copy's margin wipes the step before.
@@ -79,7 +80,7 @@ bool ask_play_again(Machine& m) {
     if (play_again_key == "y" || play_again_key == "Y") return true;
     s.locate(22, 18);
     s.set_text_colour(15);
-    s.print_text("BYE!", true);
+    s.print_text("BYE!", Line::end);
     for (int i = 0; i < kFarewellWaits; ++i) m.busy_wait(kWaitCount);
     return false;
 }
@@ -92,19 +93,19 @@ void show_closing_notice(Machine& m) {
     s.clear_screen();
 
     s.locate(2, 30);
-    s.print_text("THANK YOU FOR PLAYING", true);
+    s.print_text("THANK YOU FOR PLAYING", Line::end);
 
     s.locate(4, 10);
     print_lines(s,
                 {"ZUN KORBA is a set of three short games of skill for the mouse.",
                  "    Every ball, donut and funnel on its screen is drawn from thin lines and",
                  "    circles in shades of grey, so that each one looks like polished metal."},
-                true);
-    s.print_text("", true);
+                Line::end);
+    s.print_text("", Line::end);
 
     for (const char* item : {"ULX QUARNE", "three games of metal,", "one mouse", "and sixty seconds each"}) {
         s.spaces(30);
-        s.print_text(item, true);
+        s.print_text(item, Line::end);
     }
 
     s.locate(13, 10);
@@ -115,8 +116,8 @@ void show_closing_notice(Machine& m) {
                  "    scores nothing. The points screen ranks you against Clinky and Clanky,",
                  "    always there to beat. It lives only while the program runs: nothing is",
                  "    written to your disk, and every round starts from the same two entries."},
-                true);
-    s.print_text("", true);
+                Line::end);
+    s.print_text("", Line::end);
 
     print_lines(s,
                 {"    Game 1: drop the ball into the funnel and keep it away from the donut.",
@@ -124,7 +125,7 @@ void show_closing_notice(Machine& m) {
                  "    Game 3: send balls up through both donuts while they are lined up.",
                  "    To play again, start ZUN KORBA once more and pick a game on the control",
                  "    panel, or answer Y to PLAY MORE next time. Press any key to leave."},
-                false);
+                Line::keep);
     m.wait_any_key();
 }
 

@@ -2,7 +2,6 @@
 // bouncing at the sides until a key is pressed.
 #include "input/errors.h"
 #include "screen/lettering.h"
-#include "screen/metal.h"
 #include "screen/turtle.h"
 #include "shell/screens.h"
 
@@ -72,21 +71,20 @@ void show_instructions_screen(Machine& m, Sprites& sprites, const PlayerSetup& s
 
     s.locate(6, 18);
     s.set_text_colour(32);
-    s.print_text("GAME", false);
-    s.print_number(setup.game_number, true);
+    s.print_text("GAME", Line::keep);
+    s.print_number(setup.game_number, Line::end);
 
     s.locate(8, 1);
     s.set_text_colour(35);
-    for (const char* line : kInstructionLines[setup.game_number - 1]) s.print_text(line, true);
+    for (const char* line : kInstructionLines[setup.game_number - 1]) s.print_text(line, Line::end);
 
     write_big_word(s, BigWord::of("HAVE", 134, 176, 48, 4));
     write_big_word(s, BigWord::of("FUN", 166, 176, 48, 4));
     // Drawn at the scale FUN left behind, in the colour after its N.
     draw_turtle(s, "bm186,176c51D3BD2D1");
 
-    draw_metal_ball(s, 17, 20);
-    s.capture_sprite(1, 6, 33, 34, sprites.ball);
-    s.capture_sprite(36, 6, 68, 34, sprites.ball_eraser);  // nothing was drawn there: background only
+    sprites.draw_and_capture(s, SpriteId::ball);
+    sprites.draw_and_capture(s, SpriteId::ball_eraser);  // nothing was drawn there: background only
 }
 
 void run_bounce_demo(Machine& m, Sprites& sprites, const PlayerSetup& setup) {

@@ -128,8 +128,7 @@ const TextLine kIntroduction[] = {
 void show_title_screen(Machine& m, Sprites& sprites) {
     Screen& s = m.screen;
     // The donut is captured before anything else can reach into its rectangle.
-    draw_metal_donut(s, 160, 100, 16);
-    s.capture_sprite(108, 56, 212, 144, sprites.donut);
+    sprites.draw_and_capture(s, SpriteId::donut);
 
     // The frame: four bars shaded across their width, their ends mitred into diagonal seams.
     draw_bands(s, Ramp::metal,
@@ -157,7 +156,7 @@ void show_introduction_screen(Machine& m) {
     s.locate(12, 1);
     for (const TextLine& line : kIntroduction) {
         s.set_text_colour(line.colour);
-        s.print_text(line.text, true);
+        s.print_text(line.text, Line::end);
     }
     s.draw_box(10, 78, 308, 184, kOutline);
     m.wait_any_key();
@@ -207,9 +206,9 @@ void run_control_panel(Machine& m, PlayerSetup& setup) {
 
         s.set_text_colour(50);
         s.locate(20, 4);
-        s.print_text("First Name:         Sound (Y/N):", true);
+        s.print_text("First Name:         Sound (Y/N):", Line::end);
         s.locate_col(13);
-        s.print_text("Game # (1-3):", true);
+        s.print_text("Game # (1-3):", Line::end);
 
         s.locate(20, 16);
         s.set_text_colour(56);

@@ -51,7 +51,7 @@ void set_up_play_screen(Program& p) {
 
 void run_main_loop(Program& p) {
     PlayContext c = context(p);
-    p.m.playing(true);
+    p.m.playing(Machine::Play::begins);
     if (p.setup.game_number == 2) {
         game2_run(c);  // runs its own loop and ends the game itself
     } else {
@@ -63,7 +63,7 @@ void run_main_loop(Program& p) {
             if (end_of_pass(c, EndingKey::esc)) break;
         }
     }
-    p.m.playing(false);
+    p.m.playing(Machine::Play::ends);
 }
 
 }  // namespace zk

@@ -1,6 +1,6 @@
 #pragma once
 #include "games/play_state.h"
-#include "scores/high_scores.h"
+#include "scores/points_screen.h"
 
 namespace zk {
 
@@ -8,7 +8,7 @@ namespace zk {
 struct Program {
     explicit Program(Machine& machine) : m(machine) {}
     Machine& m;
-    Sprites sprites;
+    Sprites sprites = make_sprites();  // before any screen: each finds every sprite it puts
     PlayerSetup setup;
     PlayState play;
     HighScoreTable scores;

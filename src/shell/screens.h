@@ -1,6 +1,6 @@
 #pragma once
 #include "games/play_state.h"
-#include "scores/high_scores.h"
+#include "scores/points_screen.h"
 
 namespace zk {
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,12 +97,77 @@ TEST(Options, BadFormsEndWithStatusTwoOneLineNamingItAndTheHint) {
         ASSERT_TRUE(p.line.exit_status.has_value());
         EXPECT_EQ(*p.line.exit_status, 2);
         EXPECT_EQ(p.out, "");
+        // One line, naming it, with the hint at its end.
         const auto nl = p.err.find('\n');
         ASSERT_NE(nl, std::string::npos);
+        EXPECT_EQ(nl + 1, p.err.size()) << p.err;
         const std::string first = p.err.substr(0, nl);
         EXPECT_EQ(first.rfind("zun-korba: ", 0), 0u) << first;
         EXPECT_NE(first.find(c.named), std::string::npos) << first;
-        EXPECT_EQ(p.err.substr(nl + 1), "Try 'zun-korba --help' for more information.\n");
+        EXPECT_TRUE(first.ends_with(" (try 'zun-korba --help')")) << first;
+    }
+}
+
+// Every numeric option reads decimal digits and nothing else, as a player means them: a leading 0
+// is not octal, no hex, no sign, no blanks.
+TEST(Options, NumbersAreDecimalDigitsOnly) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        int volume, width, height;
+        const char* says;  // in the line of a refused value
+    };
+    const Case cases[] = {
+        {{"--volume", "010"}, true, 10, 960, 720, ""},
+        {{"--volume", "0100"}, true, 100, 960, 720, ""},
+        {{"--volume", "007"}, true, 7, 960, 720, ""},
+        {{"--window", "0640x0480"}, true, 100, 640, 480, ""},
+        {{"--volume", "0x10"}, false, 0, 0, 0, "'0x10' is not a number"},
+        {{"--volume", "+50"}, false, 0, 0, 0, "'+50' is not a number"},
+        {{"--volume", " 50"}, false, 0, 0, 0, "' 50' is not a number"},
+        {{"--volume", "50 "}, false, 0, 0, 0, "'50 ' is not a number"},
+        {{"--volume", "abc"}, false, 0, 0, 0, "'abc' is not a number"},
+        {{"--volume", "5e1"}, false, 0, 0, 0, "'5e1' is not a number"},
+        {{"--volume", "50.0"}, false, 0, 0, 0, "'50.0' is not a number"},
+        {{"--volume", "101"}, false, 0, 0, 0, "'101' is out of range"},
+        {{"--volume", "99999999999999999999"}, false, 0, 0, 0, "is out of range"},
+        {{"--window", "0x640x480"}, false, 0, 0, 0, "not '0x640x480'"},
+        {{"--window", " 640x480"}, false, 0, 0, 0, "not ' 640x480'"},
+        {{"--window", "640x480 "}, false, 0, 0, 0, "not '640x480 '"},
+        {{"--window", "640x+480"}, false, 0, 0, 0, "not '640x+480'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const Parsed p = parse(c.args);
+        if (c.ok) {
+            EXPECT_FALSE(p.line.exit_status.has_value()) << p.err;
+            EXPECT_EQ(p.line.options.volume, c.volume);
+            EXPECT_EQ(p.line.options.width, c.width);
+            EXPECT_EQ(p.line.options.height, c.height);
+        } else {
+            ASSERT_TRUE(p.line.exit_status.has_value());
+            EXPECT_EQ(*p.line.exit_status, 2);
+            EXPECT_NE(p.err.find(c.says), std::string::npos) << p.err;
+            EXPECT_EQ(p.err.find("Value "), std::string::npos) << p.err;
+        }
+    }
+}
+
+// A runaway value is shown cut to 40 bytes and "…", whichever option or argument it is.
+TEST(Options, ARunawayValueIsShownShortened) {
+    const std::string huge(100000, '7');
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--volume", huge},
+                                                 {"--window", huge + "x480"},
+                                                 {"--window=" + huge},
+                                                 {huge},
+                                                 {"--" + huge},
+                                                 {"--fullscreen=maybe" + huge}}) {
+        const Parsed p = parse(args);
+        ASSERT_TRUE(p.line.exit_status.has_value());
+        EXPECT_EQ(*p.line.exit_status, 2);
+        EXPECT_LT(p.err.size(), 300u) << p.err.substr(0, 300);
+        EXPECT_NE(p.err.find(std::string(20, '7') + "'\u2026"), std::string::npos) << p.err.substr(0, 300);
+        EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1);
     }
 }
 
@@ -112,7 +178,8 @@ TEST(Options, HelpAndVersionPrintOnStandardOutputAndEndWithZero) {
         EXPECT_EQ(*p.line.exit_status, 0);
         EXPECT_EQ(p.err, "");
         for (const char* part : {"Usage:", "--fullscreen", "--window", "--volume", "--mute", "--version", "Ctrl+F5",
-                                 "PrintScreen", "Ctrl+F8", "Ctrl+F11", "Ctrl+F12", "Alt+Enter", "Exit status"})
+                                 "PrintScreen", "Ctrl+F8", "Ctrl+F11", "Ctrl+F12", "Alt+Enter", "Exit status",
+                                 "replaced only once the session is being recorded"})
             EXPECT_NE(p.out.find(part), std::string::npos) << part;
     }
     const Parsed v = parse({"--version"});

@@ -1,9 +1,13 @@
 // A session recorded on a host with its own clock replays on the headless runner to the same end:
 // the same game time, tones and last screen.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -247,6 +251,101 @@ TEST(Recorder, AFileThatCannotBeWrittenIsRefusedOrStopsTheRecording) {
     EXPECT_TRUE(recorder.failed());
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find("cannot write the recording '/dev/full'"), std::string::npos);
+}
+
+TEST(Recorder, AnExistingFileIsReplacedOnlyOnceTheSessionIsRecorded) {
+    const fs::path dir = fs::temp_directory_path() / ("zk_keep_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string keep = (dir / "keep.txt").string();
+    const std::string precious = std::string(1 << 20, 'x') + "\nprecious\n";  // longer than the recording
+    std::ofstream(keep, std::ios::binary) << precious;
+    std::string why;
+    bool created = true;
+    // Opened and closed with nothing recorded (the window could not open): the file is as it was.
+    int fd = SessionRecorder::open_file(keep, why, &created);
+    ASSERT_GE(fd, 0) << why;
+    EXPECT_FALSE(created);
+    ::close(fd);
+    EXPECT_EQ(read_text(keep), precious);
+    // Recorded: the recording alone, none of the old bytes after it.
+    fd = SessionRecorder::open_file(keep, why, &created);
+    ASSERT_GE(fd, 0) << why;
+    PlayerHost player(3, 1, 5);
+    {
+        SessionRecorder recorder(player, fd, keep, nullptr);
+        std::ostringstream err;
+        EXPECT_EQ(run_program(recorder, err), 0);
+    }
+    const std::string script = read_text(keep);
+    EXPECT_EQ(script.rfind("# ZUN KORBA session", 0), 0u);
+    EXPECT_EQ(script.find("precious"), std::string::npos);
+    EXPECT_EQ(script.find("xxxx"), std::string::npos);
+    const Replay r = replay(script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    // A new file says so (the window's program removes it when nothing was recorded).
+    fd = SessionRecorder::open_file((dir / "new.txt").string(), why, &created);
+    ASSERT_GE(fd, 0) << why;
+    EXPECT_TRUE(created);
+    ::close(fd);
+    fs::remove_all(dir);
+}
+
+// A disk that fills up in the middle of a line: the file is cut back to its last whole line, so
+// that it parses and replays up to there, and the game goes on. The file-size limit stands in for
+// the full disk (the same partial write, then EFBIG); a small tmpfs where one can be mounted.
+TEST(Recorder, AWriteThatFailsLeavesOnlyWholeLines) {
+    const fs::path dir = fs::temp_directory_path() / ("zk_full_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct Case {
+        const char* what;
+        rlim_t limit;  // RLIMIT_FSIZE, or 0 on the tmpfs
+    };
+    const bool tmpfs = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=8k") == 0;
+    const Case cases[] = {{"1000 bytes", 1000}, {"4097 bytes", 4097}, {"20000 bytes", 20000}, {"8 KB tmpfs", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.limit == 0 && !tmpfs) continue;
+        const std::string path = (dir / "rec.txt").string();
+        fs::remove(path);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);  // as the program does: a failed write, not a killed process
+            if (c.limit) {
+                const rlimit l{c.limit, c.limit};
+                ::setrlimit(RLIMIT_FSIZE, &l);
+            }
+            std::string why;
+            const int fd = SessionRecorder::open_file(path, why);
+            if (fd < 0) ::_exit(3);
+            PlayerHost player(5, 1, 40);
+            int notices = 0;
+            bool failed = false;
+            {
+                SessionRecorder recorder(player, fd, path, [&](const std::string&) { ++notices; });
+                std::ostringstream err;
+                if (run_program(recorder, err) != 0) ::_exit(4);  // the game goes on
+                failed = recorder.failed();
+            }
+            ::_exit(failed && notices == 1 ? 0 : 5);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const std::string script = read_text(path);
+        // All the first second's lines or none of them (the header alone is a whole line).
+        if (script.empty()) continue;
+        EXPECT_EQ(script.back(), '\n');
+        if (c.limit) { EXPECT_LE(script.size(), c.limit); }
+        EXPECT_NO_THROW(parse_script(script));
+        const Replay r = replay(script, false);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    if (tmpfs) ::umount(dir.c_str());
+    fs::remove_all(dir);
 }
 
 TEST(Recorder, EveryKeyCodeHasANameThatReadsBack) {

@@ -2,12 +2,18 @@
 // (the points screens, the status line, the end screens) and hears them (the tone log).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
+#include "app/startup.h"
+#include "host/headless/headless_host.h"
+#include "machine/machine.h"
+#include "support/forwarding_host.h"
 #include "support/play_rig.h"
 
 namespace zk {
@@ -192,6 +198,65 @@ TEST(Replay, TheSecondRoundStartsFromTheStandingEntries) {
     EXPECT_EQ(listing(r.dump("points_after2.bin")), standing);
     EXPECT_EQ(slurp(r.dir / "notice.bin").size(), 4000u);
     EXPECT_EQ(r.log.substr(r.log.size() - 6), "end 0\n");
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+// How long a round lasts on the play clock, watched on the runner: from the first reading (the
+// budget's start) to the last (the one that found the time up). The time is up once round(60 -
+// elapsed) reaches 0, at 59.5 s; game 1 reads the clock once per step of 100 moves, games 2 and 3
+// once per pass, so a round ends at the first reading after 59.5 s.
+TEST(RoundLength, ARoundEndsAtTheFirstReadingAfterFiftyNineAndAHalfSeconds) {
+    struct Watch final : testing::ForwardingHost {
+        using ForwardingHost::ForwardingHost;
+        // The budget starts at the reading just before play, and ends at the last one in it.
+        void playing(bool on) override {
+            if (on) start = read;
+            if (!on) rounds.push_back(read - start);
+            ForwardingHost::playing(on);
+        }
+        double play_clock(double game_seconds) override {
+            const double v = ForwardingHost::play_clock(game_seconds);
+            read = std::floor(v * kTicksPerSecond) / kTicksPerSecond;  // as the program reads it
+            return v;
+        }
+        double read = 0, start = 0;
+        std::vector<double> rounds;
+    };
+    struct Case {
+        int game;
+        const char* what;
+        std::string play;  // what the player does in the round
+    };
+    std::string sweeps;  // the funnel swept to and fro all round, the button held
+    for (int i = 0; i < 3000; ++i) sweeps += (i / 40) % 2 ? "mouse -5\nrun 0.02\n" : "mouse 5\nrun 0.02\n";
+    const Case cases[] = {{1, "no input", ""},
+                          {1, "button held", "press left\n"},
+                          {1, "sweeping", "press left\n" + sweeps},
+                          {2, "no input", ""},
+                          {3, "no input", ""},
+                          {3, "button held", "press left\n"}};
+    for (const Case& k : cases) {
+        const int game = k.game;
+        const std::string script =
+            "time 10:00:00.00\nwait\nkey Space\nwait\nkey Space\nwait\ntype Bo\nkey Enter\n"
+            "type n\nkey Enter\ntype " +
+            std::to_string(game) + "\nkey Enter\nrun 2\nkey Space\nwait\nkey Space\nrun 0.1\n" + k.play +
+            "wait\nquit\n";
+        HeadlessHost inner(parse_script(script), "", nullptr);
+        Watch watch(inner);
+        std::ostringstream err;
+        EXPECT_EQ(run_program(watch, err), 0) << err.str();
+        ASSERT_EQ(watch.rounds.size(), 1u) << "game " << game;
+        const double round = watch.rounds[0];
+        std::printf("game %d, %s: a round lasts %.2f s of the play clock\n", game, k.what, round);
+        EXPECT_GE(round, 59.5) << "game " << game;
+        EXPECT_LE(round, game == 1 ? 61.5 : 59.6) << "game " << game;
+    }
 }
 
 }  // namespace

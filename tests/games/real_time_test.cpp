@@ -10,9 +10,9 @@
 #include "games/games.h"
 #include "games/play_field.h"
 #include "machine/machine.h"
-#include "support/play_rig.h"
 #include "shell/program.h"
 #include "shell/screens.h"
+#include "support/play_rig.h"
 
 namespace zk {
 namespace {
@@ -158,6 +158,64 @@ TEST_P(WallMinute, EndsSixtyWallSecondsAfterTheStart) {
     const double game = m.pacer.now() - game0;
     const double slowdown = mc.present_cost > Pacer::kFrame ? Pacer::kFrame / mc.present_cost : 1.0;
     EXPECT_NEAR(game, (wall - mc.stall_seconds) * slowdown, 0.5 + Pacer::kMaxLag);
+}
+
+// The host's clock steps while a game is played: ahead by ten hours (the process was stopped), or
+// back by a quarter of an hour (the clock was set back). Ahead spends what is left of the minute:
+// the game ends at its next read of the clock, as a timed-out game does. Back gives no time back and
+// nothing waits for the clock to return: the game still ends a minute of running time after its
+// start.
+TEST(RealTimePlay, ClockStepsNeitherBreakNorStretchTheMinute) {
+    struct Case {
+        int game;
+        double step;
+    };
+    for (const Case k :
+         {Case{1, 36014}, Case{2, 36014}, Case{3, 36014}, Case{1, 1e9}, Case{1, -900}, Case{2, -900}, Case{3, -900}}) {
+        SCOPED_TRACE(::testing::Message() << "game " << k.game << ", a step of " << k.step << " s");
+        SimulatedRealHost host;
+        Machine m(host);
+        Program p(m);
+        prepare(p, k.game);
+        const double wall0 = host.now;
+        host.stall_at = wall0 + 10, host.stall_seconds = k.step;
+        ASSERT_NO_THROW(run_main_loop(p));  // no illegal function call
+        EXPECT_LE(p.play.time_left, 0);
+        const double running = host.now - wall0 - k.step;  // the time the host actually ran
+        if (k.step > 0) {
+            EXPECT_LT(running, 10.5) << "the game ended at its first read after the step";
+        } else {
+            EXPECT_GE(running, 59.5 - 1 / kTicksPerSecond);
+            EXPECT_LE(running, 61.0) << "the step back was waited out or given back";
+        }
+    }
+}
+
+// The pacer meets a clock set back as it meets one that runs on: it sleeps no longer than the game
+// time it is ahead by, instead of waiting for the clock to come back.
+TEST(RealTimePlay, APacerDoesNotWaitForAClockSetBack) {
+    SimulatedRealHost host;
+    Machine m(host);
+    MouseRegisters r;
+    auto play_for = [&](double seconds) {
+        const double until = m.pacer.now() + seconds;
+        while (m.pacer.now() < until) {
+            r = MouseRegisters{};
+            r.m1 = 3;
+            m.mouse_driver_call(r);
+            m.busy_wait(2000);
+        }
+    };
+    play_for(1.0);
+    const double before = host.now;
+    host.now -= 3600;
+    play_for(1.0);
+    EXPECT_NEAR(host.now - (before - 3600), 1.0, 0.1);
+    // And one that jumps ahead: the lag is dropped, not raced through.
+    host.now += 3600;
+    const double game0 = m.pacer.now(), wall0 = host.now;
+    play_for(1.0);
+    EXPECT_NEAR(host.now - wall0, m.pacer.now() - game0, Pacer::kMaxLag + 0.02);
 }
 
 // The headless host takes script lines at the same requests: `run S` lasts S seconds of game time

@@ -31,6 +31,7 @@ public:
     void mouse_button(int button, bool down) override {
         buttons.push_back(std::string(down ? "press " : "release ") + std::to_string(button));
     }
+    bool mouse_button_seen(int) const override { return true; }  // read at once
     std::vector<std::string> keys;
     long long motion = 0;
     std::vector<std::string> buttons;
@@ -228,7 +229,6 @@ TEST_F(Kit, AToneQueuedBehindAnotherStartsOnTheSampleItEnds) {
 
 TEST_F(Kit, SoundStopsWhenIdleStartsAheadOfTheNextToneAndOutlivesALostDevice) {
     ASSERT_TRUE(platform.audio_running);
-    Game g;
     kit().sleep_until(kit().monotonic_seconds() + 1.0);
     EXPECT_FALSE(platform.audio_running) << "nothing sounds: the stream stops";
     const double t0 = kit().monotonic_seconds();
@@ -301,6 +301,7 @@ TEST_F(Kit, TheGamepadIsTheMouseInHostTime) {
     platform.send(PadButtonChange{3, PadButton::x, true});
     platform.send(PadRemoved{3});  // unplugged with A held: let go
     pump();
+    pump();  // a release that came with its press reaches the game once a read has seen the press
     EXPECT_EQ(game.buttons, (std::vector<std::string>{"press 0", "release 0"}));
     EXPECT_EQ(game.keys, (std::vector<std::string>{"\r", "Y"}));
 }
@@ -371,6 +372,27 @@ TEST_F(Kit, HiddenNothingIsShownAndBackItIsDrawnWhole) {
     // The same screen again: nothing to show.
     kit().present(s);
     EXPECT_EQ(platform.frames.size(), shown + 1);
+}
+
+TEST_F(Kit, TheHostsLinesShowOverThePictureForAMoment) {
+    Screen s;
+    s.set_screen_mode(Screen::kGraphicsMode);
+    kit().present(s);
+    key(KeyId::f8, kModCtrl);
+    pump();
+    kit().present(s);  // the screen is as it was, the notice is new
+    ASSERT_FALSE(platform.frames.empty());
+    EXPECT_TRUE(platform.frames.back().notice);
+    EXPECT_EQ(said.str(), "zun-korba: volume 100, muted\n");
+    const std::size_t n = platform.frames.size();
+    kit().sleep_until(kit().monotonic_seconds() + 1.0);
+    kit().present(s);
+    EXPECT_EQ(platform.frames.size(), n);  // nothing changed
+    kit().sleep_until(kit().monotonic_seconds() + 0.6);
+    kit().present(s);
+    ASSERT_EQ(platform.frames.size(), n + 1);  // gone: drawn again whole, without it
+    EXPECT_FALSE(platform.frames.back().notice);
+    EXPECT_TRUE(platform.frames.back().whole);
 }
 
 TEST(KitRules, ThePainterWritesOnlyWhatChanged) {

@@ -93,3 +93,39 @@ TEST(Runner, ScriptEndEndsTheRunAndRunCountsGameTime) {
 
 }  // namespace
 }  // namespace zk
+
+namespace zk {
+namespace {
+
+// The play clock in a script: a jump of ten hours (a session whose process was stopped) ends the
+// game as a timed-out one, long before its minute, with no illegal function call; clocks no session
+// can read (not a number, below 0, beyond the bound, going back) are refused with their line.
+TEST(Script, PlayClockJumpsAndAbsurdClocks) {
+    const std::string opening =
+        "time 10:00:00.00\nwait\nkey Space\nwait\nkey Space\nwait\ntype Bo\nkey Enter\ntype y\nkey Enter\n"
+        "type 1\nkey Enter\nrun 2\nkey Space\nwait\nkey Space\nrun 5\n";
+    double timed_out = 0, jumped = 0;
+    std::ostringstream log1, err1, log2, err2;
+    EXPECT_EQ(run_headless(opening + "wait\nquit\n", "", log1, err1, &timed_out), 0) << err1.str();
+    EXPECT_EQ(run_headless(opening + "clock 36014.01\nwait\nquit\n", "", log2, err2, &jumped), 0) << err2.str();
+    EXPECT_EQ(log2.str().find("error"), std::string::npos) << log2.str();
+    EXPECT_EQ(err2.str(), "");
+    EXPECT_LT(jumped, timed_out - 50) << "the game went on after the jump";
+
+    const struct {
+        const char* clock;
+        int line;
+    } bad[] = {{"clock 1e300\n", 1}, {"clock -1e300\n", 1},     {"clock -0.5\n", 1},
+               {"clock inf\n", 1},   {"clock 1000000001\n", 1}, {"clock 10\nrun 1\nclock 9.99\n", 3},
+               {"clock 1e400\n", 1}};
+    for (const auto& c : bad) {
+        const RunResult r = run(c.clock);
+        EXPECT_EQ(r.status, 2) << c.clock;
+        EXPECT_NE(r.err.find("line " + std::to_string(c.line) + ": clock"), std::string::npos) << r.err;
+    }
+    // What a recorder writes: 0, equal values, the bound itself.
+    EXPECT_EQ(run("clock 0\nclock 0\nclock 1e9\nrun 1\n").status, 0);
+}
+
+}  // namespace
+}  // namespace zk

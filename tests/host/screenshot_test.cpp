@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include "host/common/png.h"
@@ -153,6 +155,60 @@ TEST(Screenshot, AFolderThatCannotBeWrittenGetsOneLineAndNoFile) {
     std::ostringstream said;
     EXPECT_FALSE(save_screenshot(Picture{}, 640, 480, t.path().string(), at(2026, 1, 1, 0, 0, 0), said));
     EXPECT_NE(said.str().find("nothing is shown yet"), std::string::npos);
+}
+
+// One writer, a short queue: shots beyond it are refused while it writes, and every accepted one
+// is written, in order.
+TEST(ScreenshotWriter, RefusesBeyondItsQueueAndWritesTheRestInOrder) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    std::vector<std::string> written;
+    ScreenshotWriter w(3, [&](const ScreenshotWriter::Shot& shot) {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return open; });  // held until the test lets the writer go
+        written.push_back(shot.folder);
+        return ScreenshotWriter::Report{shot.folder, "saved " + shot.folder + "\n"};
+    });
+    const std::tm t = at(2026, 12, 23, 9, 5, 7);
+    EXPECT_TRUE(w.submit(checkerboard(), 640, 480, "a", t));
+    EXPECT_TRUE(w.submit(checkerboard(), 640, 480, "b", t));
+    EXPECT_TRUE(w.submit(checkerboard(), 640, 480, "c", t));
+    EXPECT_FALSE(w.submit(checkerboard(), 640, 480, "refused", t));
+    EXPECT_EQ(w.under_way(), 3u);
+    EXPECT_TRUE(w.take_reports().empty());
+    {
+        std::lock_guard<std::mutex> lock(m);
+        open = true;
+    }
+    cv.notify_all();
+    w.finish();
+    EXPECT_EQ(w.under_way(), 0u);
+    EXPECT_EQ(written, (std::vector<std::string>{"a", "b", "c"}));
+    const auto reports = w.take_reports();
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[2].line, "saved c\n");
+    EXPECT_TRUE(w.take_reports().empty());
+    EXPECT_TRUE(w.submit(checkerboard(), 640, 480, "d", t));  // room again
+}
+
+// Quitting at once still writes what was accepted, each under a name of its own.
+TEST(ScreenshotWriter, WritesWhatIsQueuedBeforeItGoes) {
+    TempDir t;
+    const std::string dir = t.path().string();
+    std::ofstream(t.path() / "zun-korba-20261223-090507.png") << "a player's own file";
+    {
+        ScreenshotWriter w;
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(w.submit(checkerboard(), 960, 720, dir, at(2026, 12, 23, 9, 5, 7)));
+    }
+    for (const char* name :
+         {"zun-korba-20261223-090507-2.png", "zun-korba-20261223-090507-3.png", "zun-korba-20261223-090507-4.png"}) {
+        Picture shot;
+        EXPECT_TRUE(read_png((t.path() / name).string(), shot)) << name;
+        EXPECT_EQ(shot.width, 960) << name;
+    }
+    std::ifstream kept(t.path() / "zun-korba-20261223-090507.png");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "a player's own file");
 }
 
 TEST(Volume, StepsByTenWithinZeroToHundredAndMuteKeepsTheLevel) {

@@ -48,6 +48,42 @@ TEST(Mouse, PressCountsPerButtonAndStateAtRequest) {
     EXPECT_EQ(call(d, 5, 0).m1, 6);
 }
 
+// Which read sees a press: one about that button, or one about the left button, whose state word
+// the games test for any button. With no mouse there is nothing to wait for.
+TEST(Mouse, AReadSeesAPress) {
+    const struct Case {
+        const char* what;
+        int pressed, fn, asked;
+        bool seen;
+    } cases[] = {
+        {"left, asked about left", 0, 5, 0, true},
+        {"left, asked about right only (game 2's count)", 0, 5, 1, false},
+        {"right, asked about right", 1, 5, 1, true},
+        {"right, asked about left (games 1 and 3)", 1, 5, 0, true},
+        {"middle, asked about right", 2, 5, 1, false},
+        {"motion read", 0, 11, 0, false},
+        {"reset", 2, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        MouseDriver d;
+        d.button(c.pressed, true);
+        EXPECT_FALSE(d.seen(c.pressed)) << c.what;
+        call(d, c.fn, c.asked);
+        EXPECT_EQ(d.seen(c.pressed), c.seen) << c.what;
+        d.button(c.pressed, false);
+        d.button(c.pressed, true);  // a new press waits for a read again
+        EXPECT_FALSE(d.seen(c.pressed)) << c.what;
+    }
+    MouseDriver d;
+    call(d, 5, 0);
+    d.button(0, true);  // a read before the press saw nothing of it
+    EXPECT_FALSE(d.seen(0));
+    MouseDriver none;
+    none.set_present(false);
+    none.button(0, true);
+    EXPECT_TRUE(none.seen(0));
+}
+
 TEST(Mouse, ResetWithAndWithoutDriver) {
     MouseDriver d;
     d.motion(7);

@@ -18,6 +18,14 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 gzip -t "$dest/usr/share/man/man6/zun-korba.6.gz"
 zcat "$dest/usr/share/man/man6/zun-korba.6.gz" | grep -q '^\.TH ZUN-KORBA 6'
+gzip -t "$dest/usr/share/man/man6/zun-korba-headless.6.gz"
+zcat "$dest/usr/share/man/man6/zun-korba-headless.6.gz" | grep -q '^\.TH ZUN-KORBA-HEADLESS 6'
+
+# The runner the manual page sends players to, replaying a script.
+script=$(mktemp)
+printf 'run 1\nquit\n' >"$script"
+"$dest/usr/bin/zun-korba-headless" "$script" | tail -n 1 | grep -qx 'end 0'
+rm -f "$script"
 
 version=$("$dest/usr/bin/zun-korba" --version)
 echo "$version"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scores/high_scores.h"
+#include "scores/points_screen.h"
 #include "support/play_rig.h"
 
 namespace zk {

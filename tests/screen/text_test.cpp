@@ -24,8 +24,8 @@ TEST(Text, CellsColoursAndCursor) {
     Screen s;
     s.locate(6, 18);
     s.set_text_colour(32);
-    s.print_text("GAME", false);
-    s.print_number(2, true);
+    s.print_text("GAME", Line::keep);
+    s.print_number(2, Line::end);
     EXPECT_EQ(row_text(s, 6, 18, 24), "GAME 2 ");
     EXPECT_EQ(s.text_row(), 7);
     EXPECT_EQ(s.text_col(), 1);
@@ -45,13 +45,13 @@ TEST(Text, StatusRowNeverScrollsButALineBreakThereDoes) {
     Screen s;
     s.fill_box(0, 8, 319, 15, 9);  // something on text row 2
     s.locate(25, 36);
-    s.print_number(123, false);
+    s.print_number(123, Line::keep);
     EXPECT_EQ(row_text(s, 25, 36, 40), " 123 ");
     EXPECT_EQ(s.pixel(0, 8), 9);
     EXPECT_EQ(s.text_col(), 41);
 
     s.locate(25, 36);
-    s.print_number(1234, false);  // does not fit: new line, which scrolls rows 1..24
+    s.print_number(1234, Line::keep);  // does not fit: new line, which scrolls rows 1..24
     EXPECT_EQ(s.pixel(0, 0), 9);
     EXPECT_EQ(s.pixel(0, 8), 0);
     EXPECT_EQ(row_text(s, 24, 1, 6), " 1234 ");
@@ -61,15 +61,15 @@ TEST(Text, StatusRowNeverScrollsButALineBreakThereDoes) {
 TEST(Text, WrappingAndLineEnds) {
     Screen s;
     s.locate(12, 1);
-    s.print_text(std::string(40, 'x'), true);
+    s.print_text(std::string(40, 'x'), Line::end);
     EXPECT_EQ(s.text_row(), 13);
     EXPECT_EQ(s.text_col(), 1);
 
     s.locate(3, 38);
-    s.print_text("abcd", false);  // longer than the three columns left: starts a new line
+    s.print_text("abcd", Line::keep);  // longer than the three columns left: starts a new line
     EXPECT_EQ(row_text(s, 4, 1, 4), "abcd");
     s.locate(5, 1);
-    s.print_text(std::string(45, 'y'), false);  // longer than a row: wraps at column 41
+    s.print_text(std::string(45, 'y'), Line::keep);  // longer than a row: wraps at column 41
     EXPECT_EQ(s.text_row(), 6);
     EXPECT_EQ(s.text_col(), 6);
 }
@@ -117,14 +117,14 @@ TEST(TextMode, EightyColumnsAttributesAndScroll) {
     EXPECT_EQ(s.text_attr(25, 80), 0x1E);
     EXPECT_EQ(s.text_char(25, 80), ' ');
     s.locate(2, 30);
-    s.print_text("Hello", true);
+    s.print_text("Hello", Line::end);
     EXPECT_EQ(s.text_char(2, 30), 'H');
     EXPECT_EQ(s.text_attr(2, 30), 0x1E);
     s.set_text_colour(20, 1);  // 16 and above blink
-    s.print_text("b", false);
+    s.print_text("b", Line::keep);
     EXPECT_EQ(s.text_attr(3, 1), 0x80 | 0x10 | 4);
     s.locate(24, 1);
-    s.print_text("last", true);  // scrolls rows 1..24
+    s.print_text("last", Line::end);  // scrolls rows 1..24
     EXPECT_EQ(s.text_char(1, 30), 'H');
     EXPECT_EQ(s.text_char(23, 1), 'l');
     EXPECT_EQ(s.text_char(24, 1), ' ');

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <sstream>
+#include <thread>
 
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window.h"
@@ -225,6 +226,86 @@ TEST(SdlWindow, APictureBroughtUpToDateShowsTheWholeScreen) {
     const std::vector<std::uint32_t> whole = window_pixels(fresh);
     ASSERT_EQ(kept.size(), whole.size());
     EXPECT_TRUE(kept == whole);
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+// --integer-scaling: whole multiples only, wider borders; and no window past 8K, whatever is asked.
+TEST(SdlWindow, IntegerScalingAndTheLargestWindow) {
+    std::ostringstream notices;
+    SdlHostOptions o;
+    o.notices = &notices;
+    o.integer_scaling = true;
+    SdlHost host(o);
+    Machine m(host);
+    m.screen.set_screen_mode(Screen::kGraphicsMode);
+    m.screen.set_palette_entry(0, 63 * 65536);  // blue: the picture against black borders
+    host.present(m.screen);
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> px = host.window_pixels(w, h);
+    ASSERT_EQ(px.size(), static_cast<std::size_t>(w) * h);
+    auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(480, 59), 0x000000u);  // 960 x 600: three times 320 x 200, 60 rows of border
+    EXPECT_EQ(at(480, 60), 0x0000FFu);
+    EXPECT_EQ(at(480, 659), 0x0000FFu);
+    EXPECT_EQ(at(480, 660), 0x000000u);
+
+    SdlHostOptions big;
+    big.notices = &notices;
+    big.width = 16000, big.height = 9000;
+    SdlHost huge(big);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(huge.window().sdl(), &ww, &wh);
+    EXPECT_LE(ww, 7680);
+    EXPECT_LE(wh, 4320);
+    SDL_SetWindowSize(huge.window().sdl(), 30000, 30000);
+    SDL_GetWindowSize(huge.window().sdl(), &ww, &wh);
+    EXPECT_LE(ww, 7680);
+    EXPECT_LE(wh, 4320);
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+// The host's line over the window's picture (here the window surface): the band across the top
+// darkened with white text, the game's screen untouched, and gone again after its moment.
+TEST(SdlWindow, TheHostsLineShowsOverThePictureAndGoes) {
+    std::ostringstream notices;
+    SdlHostOptions o;
+    o.notices = &notices;
+    SdlHost host(o);
+    Machine m(host);
+    m.screen.set_screen_mode(Screen::kGraphicsMode);
+    m.screen.set_palette_entry(0, 63 * 65536);  // blue
+    host.present(m.screen);
+    const std::uint64_t version = m.screen.version();
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> before = host.window_pixels(w, h);
+    key_down(SDLK_F8, SDL_SCANCODE_F8, KMOD_LCTRL);
+    host.pump(m, PumpReason::running);
+    host.present(m.screen);
+    const std::vector<std::uint32_t> with = host.window_pixels(w, h);
+    ASSERT_EQ(with.size(), before.size());
+    auto at = [&](const std::vector<std::uint32_t>& px, int x, int y) {
+        return px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF;
+    };
+    int white = 0;
+    for (int x = 0; x < w; ++x) white += at(with, x, 10) == 0xFFFFFFu || at(with, x, 12) == 0xFFFFFFu;
+    EXPECT_GT(white, 0) << "the text";
+    EXPECT_LT(at(with, 2, 2) & 0xFF, 0xFFu) << "the band, darkened";
+    EXPECT_EQ(at(with, w / 2, h / 2), 0x0000FFu) << "the picture under the band is the game's";
+    EXPECT_EQ(m.screen.version(), version);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    host.pump(m, PumpReason::running);
+    host.present(m.screen);
+    EXPECT_TRUE(host.window_pixels(w, h) == before);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_P(InstructionsScreen, RulesOnRowsEightToTwentyUnderGameNumber) {
     digit.set_screen_mode(Screen::kGraphicsMode);
     digit.locate(6, 23);
     digit.set_text_colour(32);
-    digit.print_text(std::to_string(game), false);
+    digit.print_text(std::to_string(game), Line::keep);
     EXPECT_EQ(colours_in(s, 176, 40, 183, 47), std::set<int>{32});
     for (int y = 40; y < 48; ++y)
         for (int x = 176; x < 184; ++x) ASSERT_EQ(s.pixel(x, y), digit.pixel(x, y));
@@ -76,9 +76,9 @@ TEST_P(InstructionsScreen, RulesOnRowsEightToTwentyUnderGameNumber) {
     ref.set_screen_mode(Screen::kGraphicsMode);
     ref.set_text_colour(35);
     ref.locate(8, 1);
-    ref.print_text(first[game - 1], true);
+    ref.print_text(first[game - 1], Line::end);
     ref.locate(20, 1);
-    ref.print_text(last[game - 1], true);
+    ref.print_text(last[game - 1], Line::end);
     EXPECT_TRUE(same_cells(s, ref, 8));
     EXPECT_TRUE(same_cells(s, ref, 20));
 }

@@ -304,8 +304,8 @@ int analyze(const char* recording_path, const char* schedule_path) {
     long search_from = 0, search_to = static_cast<long>(rec.size());
     long last_start = -1;
     const double quiet = 0.002;
-    std::printf("%zu samples recorded (%.2f s), %zu tones in %zu sequences\n", rec.size(), static_cast<double>(rec.size()) / kRate,
-                tones.size(), seqs.size());
+    std::printf("%zu samples recorded (%.2f s), %zu tones in %zu sequences\n", rec.size(),
+                static_cast<double>(rec.size()) / kRate, tones.size(), seqs.size());
     for (std::size_t q = 0; q < seqs.size(); ++q) {
         const auto& seq = seqs[q];
         // The first sequence is the first sound; each later one is looked for where the game time
@@ -374,8 +374,8 @@ int analyze(const char* recording_path, const char* schedule_path) {
             what, seq.size(), seq.size() - static_cast<std::size_t>(wrong_lengths), worst * 1000, silences, designed,
             f.residual * 100, seq_ok ? "" : "  FAULT");
         if (single)
-            std::printf("        length %.2f ms (designed %.2f ms)\n", static_cast<double>(f.off[0] - f.on[0]) / kRate * 1000,
-                        seq[0].length * 1000);
+            std::printf("        length %.2f ms (designed %.2f ms)\n",
+                        static_cast<double>(f.off[0] - f.on[0]) / kRate * 1000, seq[0].length * 1000);
         if (!seq_ok) std::fputs(detail.c_str(), stdout);
         ok &= seq_ok;
         search_from = f.off.back() + static_cast<long>(0.02 * kRate);  // past the filters' ringing

@@ -29,6 +29,7 @@ public:
         int out_w = 0, out_h = 0;
         Rect letterbox;
         SharpSteps steps;
+        bool notice = false;  // the host's line over it
     };
     std::vector<Shown> frames;
     bool captured = false;
@@ -60,7 +61,8 @@ public:
         queue.clear();
     }
     void show(const Frame& f) override {
-        frames.push_back({*f.picture, *f.changed, f.whole, f.out_w, f.out_h, f.letterbox, f.steps});
+        frames.push_back(
+            {*f.picture, *f.changed, f.whole, f.out_w, f.out_h, f.letterbox, f.steps, f.notice != nullptr});
     }
     AudioOpened open_audio(AudioSource& s) override {
         ++opens;

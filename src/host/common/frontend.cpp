@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <system_error>
 #include <type_traits>
 
 #include "host/common/keys.h"
 #include "host/common/png.h"
+#include "host/common/screenshot.h"
 #include "screen/screen.h"
 
 namespace zk {
@@ -33,15 +35,10 @@ constexpr double kAudioIdleSeconds = 0.5;
 constexpr double kAudioRetrySeconds = 3;
 // While a stick or the d-pad is held the pointer moves in steps this far apart.
 constexpr double kPadStepSeconds = 1.0 / 60;
+// A still screen waiting for a key wakes at least this often (the game's time moves a frame).
+constexpr double kIdleWait = 0.1;
 // A paused screen looks for events at least this often.
 constexpr double kPausedWait = 0.25;
-
-std::string shot_name(const std::tm& local) {
-    char name[64];
-    std::snprintf(name, sizeof name, "zun-korba-%04d%02d%02d-%02d%02d%02d.png", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    return name;
-}
 
 }  // namespace
 
@@ -88,12 +85,33 @@ void Frontend::sleep_until(double t) {
     }
 }
 
-void Frontend::pump(InputSink& sink, PumpReason) {
+void Frontend::pump(InputSink& sink, PumpReason why) {
     poll_events();
     hold_while_paused();
     housekeeping(platform_.now());
     report_screenshots(false);
-    (void)input_.deliver(sink);
+    const InputQueue::Delivered d = input_.deliver(sink, why);
+    if (quit_) throw QuitRequested();
+    // A still screen waiting for a key: nothing to do until an event comes, the picture's blink
+    // changes or the sound falls idle. The game's time stands still meanwhile, as in a stall.
+    if (why == PumpReason::waiting_for_key && d.keys == 0 && d.presses == 0 && d.motion == 0 && !sink.keys_waiting() &&
+        last_screen_)
+        wait_idle(sink);
+}
+
+void Frontend::wait_idle(InputSink& sink) {
+    const double now = platform_.now();
+    double until = now + kIdleWait;
+    if (key_.show_cursor || pictures_r_.has_blinking()) until = std::min(until, next_blink_change(now));
+    if (audio_running_) until = std::min(until, sounding_until_ + kAudioIdleSeconds + 0.001);
+    if (pads_moving()) until = std::min(until, now + kPadStepSeconds);
+    until = std::min(until, notice_.next_change(now));
+    platform_.wait_until(until);
+    poll_events();
+    hold_while_paused();
+    housekeeping(platform_.now());
+    present(*last_screen_);  // a blink that changed shows now
+    (void)input_.deliver(sink, PumpReason::waiting_for_key);
     if (quit_) throw QuitRequested();
 }
 
@@ -107,7 +125,7 @@ void Frontend::housekeeping(double now) {
         start_audio();
         if (audio_open_) {
             audio_retry_at_ = -1;
-            *notices_ << "zun-korba: sound is back\n";
+            tell("sound is back");
         }
     }
 }
@@ -205,7 +223,7 @@ void Frontend::host_key_pressed(HostKey k) {
         case HostKey::volume_up: volume_.louder(); break;
     }
     apply_volume();
-    *notices_ << "zun-korba: " << volume_.describe() << '\n';
+    tell(volume_.describe());
 }
 
 void Frontend::pointer_motion(int dx) {
@@ -259,7 +277,9 @@ void Frontend::set_paused(bool on) {
         paused_ = false;
         if (recapture_ && playing_) capture(true);
     }
-    // TODO(host2): notice "paused" / "resumed" over the picture.
+    notice_.show(on ? "paused" : "", now, on ? 1e9 : 0);  // shown while it lasts
+    if (!on) notice_.clear();
+    whole_ = true;
 }
 
 void Frontend::hold_while_paused() {
@@ -349,6 +369,8 @@ void Frontend::present(const Screen& s) {
     if (!visible_) return;  // hidden or minimised: nothing to show, the game goes on
     const Phases phases = blink_phases(now);
     const bool overlay = paused_;
+    const bool notice = notice_.visible(now);
+    if (notice != notice_shown_) whole_ = true;  // it came, or went: drawn again around it
     if (!whole_ && overlay == overlay_shown_ && picture_key(s, phases, pictures_r_.has_blinking()) == key_) return;
     pictures_r_.update(s, phases);
     key_ = picture_key(s, phases, pictures_r_.has_blinking());
@@ -362,7 +384,10 @@ void Frontend::present(const Screen& s) {
     f.letterbox = box;
     f.steps = sharp_steps(picture.width, picture.height, box);
     f.painter = &painter_;
+    f.notice = notice ? &notice_ : nullptr;
+    f.now = now;
     platform_.show(f);
+    notice_shown_ = notice;
     whole_ = false;
     overlay_shown_ = overlay;
     letterbox_ = box;
@@ -372,44 +397,59 @@ void Frontend::present(const Screen& s) {
     if (observer_) observer_(s, shown);
 }
 
-// --- screenshots
+// --- screenshots and notices
+
+void Frontend::tell(const std::string& line) {
+    *notices_ << "zun-korba: " << line << '\n';
+    if (notice_.show(line, platform_.now())) whole_ = true;
+}
 
 void Frontend::save_screenshot_now() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    // Scaling and compressing a large picture takes tens of milliseconds, which play would lose:
-    // it is done on a thread of its own, one shot after the other so that names are taken in
-    // order. The picture as shown: at the size of the rectangle it was last drawn in.
-    // TODO(host2): the one screenshot writer thread with a short queue.
-    std::shared_future<std::string> before =
-        screenshots_.empty() ? std::shared_future<std::string>{} : screenshots_.back();
-    screenshots_.push_back(std::async(std::launch::async,
-                                      [&platform = platform_, picture = pictures_r_.picture(), w = letterbox_.w,
-                                       h = letterbox_.h, name = shot_name(local), before]() -> std::string {
-                                          if (before.valid()) before.wait();
-                                          const std::string fail = "zun-korba: cannot save a screenshot";
-                                          if (picture.width <= 0 || w <= 0 || h <= 0)
-                                              return fail + ": nothing is shown yet\n";
-                                          Picture shown;
-                                          shown.width = w, shown.height = h;
-                                          shown.argb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-                                          SharpScaler().scale(picture, w, h, shown.argb.data(), w);
-                                          const std::vector<std::uint8_t> bytes = encode_png(shown);
-                                          if (bytes.empty()) return fail + ": the picture cannot be encoded\n";
-                                          const Saved saved = platform.save_file(name, bytes);
-                                          if (saved.ok) return "zun-korba: screenshot saved as " + saved.where + '\n';
-                                          return fail + (saved.where.empty() ? "" : " in " + saved.where) + ": " +
-                                                 saved.why + '\n';
-                                      })
-                               .share());
+    if (!screenshots_) {
+        // Scaled, encoded and kept away from the game's thread, in order: the platform keeps the
+        // file where it keeps such things.
+        auto save = [&platform = platform_](const ScreenshotWriter::Shot& shot) {
+            ScreenshotWriter::Report r;
+            const std::vector<std::uint8_t> bytes = encode_screenshot(shot.picture, shot.width, shot.height);
+            if (bytes.empty()) {
+                r.line = "zun-korba: cannot save a screenshot: nothing is shown yet\n";
+                return r;
+            }
+            const Saved saved = platform.save_file(screenshot_name(shot.local), bytes);
+            if (saved.ok) {
+                r.path = saved.where;
+                r.line = "zun-korba: screenshot saved as " + saved.where + '\n';
+            } else {
+                r.line = "zun-korba: cannot save a screenshot" + (saved.where.empty() ? "" : " in " + saved.where) +
+                         ": " + saved.why + '\n';
+            }
+            return r;
+        };
+        try {
+            screenshots_ = std::make_unique<ScreenshotWriter>(ScreenshotWriter::kCapacity, save);
+        } catch (const std::system_error&) {  // no threads here
+            tell("cannot save a screenshot here");
+            return;
+        }
+    }
+    // The picture as shown: at the size of the rectangle it was last drawn in.
+    if (!screenshots_->submit(pictures_r_.picture(), letterbox_.w, letterbox_.h, {}, local))
+        tell("screenshot refused: still writing");
 }
 
 void Frontend::report_screenshots(bool wait) {
-    while (!screenshots_.empty() &&
-           (wait || screenshots_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
-        *notices_ << screenshots_.front().get();
-        screenshots_.pop_front();
+    if (!screenshots_) return;
+    if (wait) screenshots_->finish();
+    for (const auto& r : screenshots_->take_reports()) {
+        *notices_ << r.line;
+        // Over the picture too, without the program's name and the line's end.
+        std::string shown = r.line;
+        if (shown.rfind("zun-korba: ", 0) == 0) shown.erase(0, 11);
+        while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+        if (notice_.show(r.path ? "screenshot saved" : shown, platform_.now())) whole_ = true;
     }
 }
 
@@ -445,7 +485,7 @@ void Frontend::audio_lost() {
     }
     audio_open_ = audio_running_ = false;
     audio_retry_at_ = platform_.now() + kAudioRetrySeconds;
-    *notices_ << "zun-korba: the sound device is gone; playing silently\n";
+    tell("the sound device is gone; playing silently");
 }
 
 bool Frontend::sound_active() const { return audio_open_; }

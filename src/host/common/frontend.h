@@ -12,8 +12,10 @@
 
 #include "boundary/host.h"
 #include "host/common/input_queue.h"
+#include "host/common/notice.h"
 #include "host/common/picture.h"
 #include "host/common/platform.h"
+#include "host/common/screenshot.h"
 #include "host/common/tone_synth.h"
 #include "host/common/volume.h"
 
@@ -134,6 +136,7 @@ private:
     void handle(const PlatformEvent& e);
     void key_down(const KeyDown& k);
     void host_key_pressed(HostKey k);
+    void tell(const std::string& line);  // a line on the terminal and over the picture
     void capture(bool on);
     void release_pointer();
     void apply_volume();
@@ -142,6 +145,7 @@ private:
     void move_pad_pointer(double now);
     void set_paused(bool on);
     void hold_while_paused();
+    void wait_idle(InputSink& sink);
     void housekeeping(double raw_now);
     void mouse_button(int button, bool down);
     void pointer_motion(int dx);
@@ -194,7 +198,9 @@ private:
     std::uint64_t pictures_ = 0;
     double first_picture_at_ = -1, last_present_ = -1, largest_gap_ = 0;
     std::function<void(const Screen&, double)> observer_;
-    std::deque<std::shared_future<std::string>> screenshots_;
+    std::unique_ptr<ScreenshotWriter> screenshots_;  // made at the first shot
+    OnScreenNotice notice_;
+    bool notice_shown_ = false;  // the last frame showed it
 
     // sound: tones on a sample clock locked to the host's clock
     mutable std::mutex audio_mutex_;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/common/frontend.h"
+#include "host/common/notice.h"
 #include "input/keyboard.h"
 
 namespace zk {
@@ -190,6 +191,12 @@ void OutputPainter::paint(const Frame& f, std::uint32_t* out, int pitch, std::ve
     for (const Box& b : boxes_) {
         scaler_.draw(b, origin + static_cast<std::ptrdiff_t>(b.y0) * pitch + b.x0, pitch);
         if (!f.whole) written.push_back({lb.x + b.x0, lb.y + b.y0, b.x1 - b.x0, b.y1 - b.y0});
+    }
+    if (f.notice) {
+        // Over whatever was drawn under it: the band is drawn again each frame it shows.
+        const Box view{lb.x, lb.y, lb.x + lb.w, lb.y + lb.h};
+        const Box b = f.notice->draw(out, f.out_w, f.out_h, pitch, view, f.now);
+        if (!f.whole && b.x1 > b.x0 && b.y1 > b.y0) written.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
     }
     if (f.whole) written.push_back({0, 0, f.out_w, f.out_h});
 }

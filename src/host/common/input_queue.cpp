@@ -1,5 +1,7 @@
 #include "host/common/input_queue.h"
 
+#include <utility>
+
 namespace zk {
 
 void InputQueue::motion(int dx) {
@@ -27,14 +29,23 @@ void InputQueue::button(int b, bool down) {
 }
 
 void InputQueue::release_held_buttons() {
-    for (int b = 0; b < 3; ++b)
-        if (delivered_buttons_ & (1 << b)) button(b, false);
+    for (int b = 0; b < 3; ++b) {
+        if (!(delivered_buttons_ & (1 << b))) continue;
+        button(b, false);
+        queue_.back().at_once = true;
+    }
 }
 
-InputQueue::Delivered InputQueue::deliver(InputSink& sink) {
+InputQueue::Delivered InputQueue::deliver(InputSink& sink, PumpReason why) {
     Delivered d;
+    const bool game_reads_buttons = why != PumpReason::waiting_for_key;
+    // The release held at the last delivery goes once a read has seen its press.
+    if (holding_ >= 0 && (!game_reads_buttons || sink.mouse_button_seen(holding_))) holding_ = -1;
+    int pressed_now = 0;  // buttons pressed in this delivery: no read can see them before it ends
+    std::deque<Item> kept;
     while (!queue_.empty()) {
-        const Item& in = queue_.front();
+        Item in = std::move(queue_.front());
+        queue_.pop_front();
         switch (in.kind) {
             case Item::kKey:
                 (void)sink.key(in.code);  // a full buffer loses the key, as on a PC
@@ -44,13 +55,24 @@ InputQueue::Delivered InputQueue::deliver(InputSink& sink) {
                 sink.mouse_motion(in.value);
                 d.motion += in.value;
                 break;
-            case Item::kButton:
+            case Item::kButton: {
+                const bool same_instant =
+                    !in.down && !in.at_once && (pressed_now & (1 << in.value)) && game_reads_buttons;
+                if (holding_ < 0 && same_instant) holding_ = in.value;
+                if (holding_ >= 0) {  // button changes stay in order behind a held release
+                    kept.push_back(std::move(in));
+                    break;
+                }
                 sink.mouse_button(in.value, in.down);
-                if (in.down) ++d.presses;
+                if (in.down) {
+                    ++d.presses;
+                    pressed_now |= 1 << in.value;
+                }
                 break;
+            }
         }
-        queue_.pop_front();
     }
+    queue_ = std::move(kept);
     return d;
 }
 

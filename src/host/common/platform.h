@@ -150,7 +150,8 @@ struct SharpSteps {
     bool exact = false;  // picture.width * kx == letterbox.w and picture.height * ky == letterbox.h
 };
 
-class OutputPainter;  // the kit's processor scaler, for adapters without a GPU (frontend.h)
+class OutputPainter;   // the kit's processor scaler, for adapters without a GPU (frontend.h)
+class OnScreenNotice;  // the host's line over the picture (notice.h)
 
 // One picture for the output, everything already decided by the kit. An adapter shows it one of
 // three ways: hands `picture` to a frontend that scales it itself (libretro); uploads `picture`'s
@@ -165,6 +166,10 @@ struct Frame {
     Rect letterbox;            // where the picture goes; black around it
     SharpSteps steps;
     OutputPainter* painter = nullptr;
+    // The host's line over the output (volume, screenshot, pause), or null when none shows; the
+    // painter draws it, a GPU adapter blends its draw_layer() at its box(). `now` is its time.
+    const OnScreenNotice* notice = nullptr;
+    double now = 0;
 };
 
 // --- sound --------------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <ostream>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 #include "host/common/png.h"
@@ -53,6 +55,14 @@ bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
+ScreenshotWriter::Report save_as_png(const ScreenshotWriter::Shot& shot) {
+    std::ostringstream line;
+    ScreenshotWriter::Report report;
+    report.path = save_screenshot(shot.picture, shot.width, shot.height, shot.folder, shot.local, line);
+    report.line = line.str();
+    return report;
+}
+
 }  // namespace
 
 std::string pictures_folder(const EnvReader& env) {
@@ -76,6 +86,15 @@ std::string screenshot_name(const std::tm& local) {
     return name;
 }
 
+std::vector<std::uint8_t> encode_screenshot(const Picture& picture, int width, int height) {
+    if (picture.width <= 0 || width <= 0 || height <= 0) return {};
+    Picture shown;
+    shown.width = width, shown.height = height;
+    shown.argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    SharpScaler().scale(picture, width, height, shown.argb.data(), width);
+    return encode_png(shown);
+}
+
 std::optional<std::string> save_screenshot(const Picture& picture, int width, int height, const std::string& folder,
                                            const std::tm& local, std::ostream& notices) {
     auto fail = [&](const std::string& why) -> std::optional<std::string> {
@@ -83,11 +102,7 @@ std::optional<std::string> save_screenshot(const Picture& picture, int width, in
         return std::nullopt;
     };
     if (picture.width <= 0 || width <= 0 || height <= 0) return fail("nothing is shown yet");
-    Picture shown;
-    shown.width = width, shown.height = height;
-    shown.argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    SharpScaler().scale(picture, width, height, shown.argb.data(), width);
-    const std::vector<std::uint8_t> bytes = encode_png(shown);
+    const std::vector<std::uint8_t> bytes = encode_screenshot(picture, width, height);
     if (bytes.empty()) return fail("the picture cannot be encoded");
 
     const std::string name = screenshot_name(local);
@@ -111,6 +126,63 @@ std::optional<std::string> save_screenshot(const Picture& picture, int width, in
         return path;
     }
     return fail("too many screenshots in the same second");
+}
+
+ScreenshotWriter::ScreenshotWriter(std::size_t capacity, Save save)
+    : capacity_(capacity > 0 ? capacity : 1),
+      save_(save ? std::move(save) : Save(save_as_png)),
+      thread_([this] { run(); }) {}
+
+ScreenshotWriter::~ScreenshotWriter() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();  // the thread leaves once the queue is empty: every accepted shot is written
+}
+
+bool ScreenshotWriter::submit(Picture picture, int width, int height, std::string folder, const std::tm& local) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (queue_.size() + writing_ >= capacity_) return false;
+        queue_.push_back({std::move(picture), width, height, std::move(folder), local});
+    }
+    wake_.notify_one();
+    return true;
+}
+
+std::vector<ScreenshotWriter::Report> ScreenshotWriter::take_reports() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(reports_, {});
+}
+
+std::size_t ScreenshotWriter::under_way() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return queue_.size() + writing_;
+}
+
+void ScreenshotWriter::finish() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return queue_.empty() && writing_ == 0; });
+}
+
+void ScreenshotWriter::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;  // stopping, and nothing left to write
+        Shot shot = std::move(queue_.front());
+        queue_.pop_front();
+        ++writing_;
+        lock.unlock();
+        Report report = save_(shot);
+        shot = Shot{};  // the picture goes before the next one is taken
+        lock.lock();
+        --writing_;
+        reports_.push_back(std::move(report));
+        done_.notify_all();
+    }
 }
 
 }  // namespace zk

@@ -21,6 +21,13 @@ void HeadlessHost::feed_keys(InputSink& sink) {
 }
 
 void HeadlessHost::pump(InputSink& sink, PumpReason why) {
+    follow_script(sink, why);
+    // Button changes go through the rule a window's input follows, so that a `press` and a
+    // `release` on the lines after it are a click the game sees, and a recording replays the same.
+    buttons_.deliver(sink, why);
+}
+
+void HeadlessHost::follow_script(InputSink& sink, PumpReason why) {
     feed_keys(sink);
     while (next_ < script_.commands.size()) {
         const ScriptCommand& c = script_.commands[next_];
@@ -47,8 +54,8 @@ void HeadlessHost::pump(InputSink& sink, PumpReason why) {
                 why = PumpReason::running;  // the program has keys to read now
                 break;
             case ScriptCommand::mouse: sink.mouse_motion(c.amount); break;
-            case ScriptCommand::press: sink.mouse_button(c.amount, true); break;
-            case ScriptCommand::release: sink.mouse_button(c.amount, false); break;
+            case ScriptCommand::press: buttons_.button(c.amount, true); break;
+            case ScriptCommand::release: buttons_.button(c.amount, false); break;
             case ScriptCommand::snap: write_snapshot(c); break;
             case ScriptCommand::dump: write_dump(c); break;
             case ScriptCommand::quit: throw QuitRequested();

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "boundary/host.h"
+#include "host/common/input_queue.h"
 #include "host/common/session_hash.h"
 #include "host/headless/out_dir.h"
 #include "host/headless/script.h"
-#include "boundary/host.h"
 
 namespace zk {
 
@@ -41,6 +42,7 @@ public:
 
 private:
     void feed_keys(InputSink& sink);
+    void follow_script(InputSink& sink, PumpReason why);
     void write_snapshot(const ScriptCommand& c);
     void write_dump(const ScriptCommand& c);
     void write_out(const ScriptCommand& c, const std::vector<std::uint8_t>& bytes);
@@ -54,6 +56,7 @@ private:
     double command_started_ = -1;  // game time at which the current command began
     double run_ended_ = -1;        // game time at which the line before it ended, if it was due then
     std::deque<std::string> pending_keys_;
+    InputQueue buttons_;  // the script's button changes, held as a window's are
     const Screen* screen_ = nullptr;
     double t_ = 0;
     bool clock_set_ = false;

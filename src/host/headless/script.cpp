@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "host/common/keys.h"
+#include "input/play_clock.h"
 
 namespace zk {
 namespace {
@@ -49,73 +48,10 @@ std::vector<std::string_view> words(std::string_view s) {
     return out;
 }
 
-bool parse_double(std::string_view s, double& v) {
-    if (s.empty() || s.size() > 32) return false;
-    const std::string z(s);
-    char* end = nullptr;
-    v = std::strtod(z.c_str(), &end);
-    return end && *end == '\0' && v == v;
-}
-
-// Sixteen hex digits at most, as hex64 writes them.
-bool parse_hex64(std::string_view s, std::uint64_t& v) {
-    if (s.empty() || s.size() > 16) return false;
-    v = 0;
-    for (char c : s) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            return false;
-        v = (v << 4) | static_cast<std::uint64_t>(d);
-    }
-    return true;
-}
-
-bool parse_count(std::string_view s, std::uint64_t& v) {
-    if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != s.npos) return false;
-    v = std::strtoull(std::string(s).c_str(), nullptr, 10);
-    return true;
-}
-
 bool parse_int(std::string_view s, int& v) {
-    if (s.empty() || s.size() > 16) return false;
-    const std::string z(s);
-    char* end = nullptr;
-    const long long x = std::strtoll(z.c_str(), &end, 10);
-    if (!end || *end != '\0' || x < -1000000000LL || x > 1000000000LL) return false;
+    long long x = 0;
+    if (!parse_whole(s, -1000000000LL, 1000000000LL, x)) return false;
     v = static_cast<int>(x);
-    return true;
-}
-
-// `digits` decimal digits exactly (or, when `up_to`, one to `digits` of them).
-bool field(std::string_view s, std::size_t digits, bool up_to, int& v) {
-    if (s.empty() || s.size() > digits || (!up_to && s.size() != digits)) return false;
-    v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    return true;
-}
-
-// HH:MM:SS.hh, the hours in one or two digits. Hundredths are a decimal fraction as written:
-// ".5" is half a second (50), ".05" is 5.
-bool parse_time(std::string_view s, TimeOfDay& t) {
-    const std::size_t c1 = s.find(':'), c2 = s.find(':', c1 == s.npos ? c1 : c1 + 1), dot = s.find('.');
-    if (c1 == s.npos || c2 == s.npos || dot == s.npos || !(c1 < c2 && c2 < dot)) return false;
-    int h, m, sec, frac;
-    const std::string_view fs = s.substr(dot + 1);
-    if (!field(s.substr(0, c1), 2, true, h) || !field(s.substr(c1 + 1, c2 - c1 - 1), 2, false, m) ||
-        !field(s.substr(c2 + 1, dot - c2 - 1), 2, false, sec) || !field(fs, 2, true, frac))
-        return false;
-    if (fs.size() == 1) frac *= 10;
-    if (h > 23 || m > 59 || sec > 59) return false;
-    t = {h, m, sec, frac};
     return true;
 }
 
@@ -261,6 +197,7 @@ Script parse_script(std::string_view text) {
     script.commands.reserve(std::min(lines, text.size() / 5 + 1));
     int line_no = 0;
     bool any_command = false;
+    double last_clock = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t nl = text.find('\n', pos);
@@ -286,7 +223,7 @@ Script parse_script(std::string_view text) {
         if (verb == "time") {
             if (any_command) fail("'time' must be the first line");
             need_args(1);
-            if (!parse_time(args[0], script.start)) fail("time must be HH:MM:SS.hh, not " + quoted(args[0]));
+            if (!parse_time_of_day(args[0], script.start)) fail("time must be HH:MM:SS.hh, not " + quoted(args[0]));
             any_command = true;
             continue;
         }
@@ -297,7 +234,7 @@ Script parse_script(std::string_view text) {
         } else if (verb == "run") {
             need_args(1);
             c.kind = ScriptCommand::run;
-            if (!parse_double(args[0], c.seconds) || c.seconds < 0 || c.seconds > kWaitLimitSeconds)
+            if (!parse_real(args[0], c.seconds) || c.seconds < 0 || c.seconds > kWaitLimitSeconds)
                 fail("run needs seconds from 0 to 3600, not " + quoted(args[0]));
         } else if (verb == "key") {
             // '#' is a key's name when it is the last word; before other words it starts a comment.
@@ -337,17 +274,18 @@ Script parse_script(std::string_view text) {
         } else if (verb == "clock") {
             need_args(1);
             c.kind = ScriptCommand::play_clock;
-            if (!parse_double(args[0], c.seconds) || !std::isfinite(c.seconds))
-                fail("clock needs seconds, not " + quoted(args[0]));
+            // What a session's play clock can read (PlayClockTicks): from 0 to the bound, never
+            // going back.
+            if (!parse_real(args[0], c.seconds) || c.seconds < 0 || c.seconds > kPlayClockMaxSeconds)
+                fail("clock needs seconds from 0 to 1e9, not " + quoted(args[0]));
+            if (c.seconds < last_clock)
+                fail("clock goes back from " + format_real(last_clock) + " to " + quoted(args[0]));
+            last_clock = c.seconds;
         } else if (verb == "expect") {
             ExpectedEnd e;
             e.line = line_no;
             if (script.expect) fail("only one 'expect' line");
-            if (args.size() != 7 || args[0] != "end" || args[2] != "tones" || args[5] != "screen" ||
-                !parse_double(args[1], e.game_seconds) || !std::isfinite(e.game_seconds) ||
-                !parse_count(args[3], e.tones) || !parse_hex64(args[4], e.tone_hash) ||
-                !parse_hex64(args[6], e.screen_hash))
-                fail("expect must be 'expect end SECONDS tones COUNT HASH screen HASH'");
+            if (!parse_expect(args, e)) fail("expect must be 'expect end SECONDS tones COUNT HASH screen HASH'");
             script.expect = e;
             continue;
         } else if (verb == "quit") {

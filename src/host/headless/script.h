@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "boundary/host.h"
+#include "host/common/recording_format.h"
 
 namespace zk {
 
@@ -76,15 +77,6 @@ private:
     };
     std::vector<Packed> packed_;
     std::string data_;  // key codes end to end (each is one byte, or a zero and one), names, numbers
-};
-
-// What a recording saw at its end (an `expect` line): the replay is compared with it.
-struct ExpectedEnd {
-    int line = 0;
-    double game_seconds = 0;  // game time at which the program ended or quit
-    std::uint64_t tones = 0;  // tone calls, and the hash of their log lines in order
-    std::uint64_t tone_hash = 0;
-    std::uint64_t screen_hash = 0;  // of the last screen, as `dump` writes it
 };
 
 struct Script {

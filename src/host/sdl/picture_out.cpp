@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/common/frontend.h"
+#include "host/common/notice.h"
 #include "host/sdl/window.h"
 
 namespace zk {
@@ -15,11 +16,11 @@ PictureOut::~PictureOut() {
 }
 
 void PictureOut::drop_textures() {
-    for (SDL_Texture** t : {&scaled_, &source_}) {
+    for (SDL_Texture** t : {&notice_, &scaled_, &source_}) {
         if (*t) SDL_DestroyTexture(*t);
         *t = nullptr;
     }
-    source_w_ = source_h_ = scaled_w_ = scaled_h_ = 0;
+    source_w_ = source_h_ = scaled_w_ = scaled_h_ = notice_w_ = notice_h_ = 0;
 }
 
 void PictureOut::show(const Frame& f) {
@@ -79,6 +80,25 @@ void PictureOut::show_by_gpu(const Frame& f) {
         }
     }
     if (!drawn) SDL_RenderCopy(r, src, nullptr, &dst);
+    if (f.notice) {
+        // The host's line, blended over the picture from a layer of its own.
+        const Box view{f.letterbox.x, f.letterbox.y, f.letterbox.x + f.letterbox.w, f.letterbox.y + f.letterbox.h};
+        const Box b = f.notice->box(f.out_w, f.out_h, view, f.now);
+        if (b.x1 > b.x0 && b.y1 > b.y0) {
+            SDL_Texture* layer = texture(notice_, notice_w_, notice_h_, b.x1 - b.x0, b.y1 - b.y0,
+                                         SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest, fresh);
+            void* pixels = nullptr;
+            int pitch_bytes = 0;
+            if (layer && SDL_LockTexture(layer, nullptr, &pixels, &pitch_bytes) == 0) {
+                f.notice->draw_layer(static_cast<std::uint32_t*>(pixels), pitch_bytes / 4, f.out_w, f.out_h, view,
+                                     f.now);
+                SDL_UnlockTexture(layer);
+                SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_BLEND);
+                const SDL_Rect at{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+                SDL_RenderCopy(r, layer, nullptr, &at);
+            }
+        }
+    }
     SDL_RenderPresent(r);
 }
 

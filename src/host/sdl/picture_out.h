@@ -37,7 +37,8 @@ private:
     SdlWindow& window_;
     SDL_Texture* source_ = nullptr;  // GPU: the picture at its own size
     SDL_Texture* scaled_ = nullptr;  // GPU: the picture blown up by whole numbers, for sharp smoothing
-    int source_w_ = 0, source_h_ = 0, scaled_w_ = 0, scaled_h_ = 0;
+    SDL_Texture* notice_ = nullptr;  // GPU: the host's line, blended over the picture
+    int source_w_ = 0, source_h_ = 0, scaled_w_ = 0, scaled_h_ = 0, notice_w_ = 0, notice_h_ = 0;
     bool source_whole_ = false;  // the texture holds the whole last picture
     std::vector<Rect> written_;
     SDL_Surface* staging_ = nullptr;  // a surface of another pixel format: painted here, then copied

@@ -14,6 +14,11 @@ namespace {
 
 // Waiting on events in steps no longer than this keeps a quit prompt even if no event wakes us.
 constexpr double kLongestWait = 0.1;
+// A wait this short is slept plainly: waiting on the window system's events costs a round of
+// system calls each time, and the game waits around a thousand times a second in play.
+constexpr double kPlainSleep = 0.004;
+// The window system is asked for events at most this often (a mouse sends up to 1000 a second).
+constexpr double kPumpEvery = 0.002;
 
 int button_number(Uint8 sdl_button) {
     switch (sdl_button) {
@@ -75,13 +80,15 @@ TimeOfDay SdlPlatform::time_of_day() {
 
 void SdlPlatform::wait_until(double t) {
     for (;;) {
-        if (SDL_PollEvent(nullptr)) return;  // the kit takes it
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;  // the kit takes it
         const double left = t - now();
         if (left <= 0) return;
-        if (left > 0.002) {
+        if (left > kPlainSleep) {
             // Wake for any event (a quit above all); the last millisecond is slept precisely.
             const double wait = std::min(left - 0.001, kLongestWait);
-            if (SDL_WaitEventTimeout(nullptr, static_cast<int>(wait * 1000))) return;
+            const bool woken = SDL_WaitEventTimeout(nullptr, static_cast<int>(wait * 1000)) != 0;
+            last_pump_ = now();  // the wait asked the window system
+            if (woken) return;
         } else {
             std::this_thread::sleep_for(std::chrono::duration<double>(left));
         }
@@ -98,8 +105,16 @@ void SdlPlatform::told_size(std::vector<PlatformEvent>& out) {
 
 void SdlPlatform::poll(std::vector<PlatformEvent>& out) {
     if (!size_told_ || window_.take_size_changed()) told_size(out);
+    // The game asks for input many times a frame; asking the window system each time costs a
+    // round of system calls. It is asked at most every kPumpEvery, and SDL's own queue (events
+    // pushed to it, or pumped by a wait) is taken every time.
+    const double t = now();
+    if (t - last_pump_ >= kPumpEvery) {
+        SDL_PumpEvents();
+        last_pump_ = t;
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) translate(e, out);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) translate(e, out);
 }
 
 void SdlPlatform::translate(const SDL_Event& e, std::vector<PlatformEvent>& out) {

@@ -49,6 +49,7 @@ private:
     SdlAudio audio_;
     std::string screenshot_folder_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    double last_pump_ = -1;
     bool size_told_ = false;
     int told_w_ = 0, told_h_ = 0;
 };
