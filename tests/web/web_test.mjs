@@ -148,6 +148,11 @@ async function playThrough(browser, label, url) {
   }
   check(told[0].includes('muted') && told[1] === 'volume 100', `${label}: the mute key mutes and unmutes, and says so`,
         JSON.stringify(told));
+  // The kit's line over the picture, then gone.
+  const band = await grab(page, [0, 16]);
+  check(band.rgb.some((v, i) => i % 3 === 0 && v === 255 && band.rgb[i + 1] === 255 && band.rgb[i + 2] === 255),
+        `${label}: the kit's notice shows over the picture`);
+  await sleep(1700);
   const c = await page.evaluate(() => {
     const r = document.getElementById('screen').getBoundingClientRect();
     return {w: r.width, h: r.height};

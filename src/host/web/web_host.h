@@ -39,6 +39,7 @@ private:
         bool keys_waiting() const override { return to_.keys_waiting(); }
         void mouse_motion(int dx) override;
         void mouse_button(int button, bool down) override;
+        bool mouse_button_seen(int button) const override { return to_.mouse_button_seen(button); }
 
     private:
         InputSink& to_;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/common/notice.h"
+
 // The page side (page.js).
 extern "C" {
 void zk_web_init();
@@ -214,6 +216,14 @@ void WebPlatform::show(const Frame& frame) {
         convert(all);
     } else {
         for (const Box& b : *frame.changed) convert(b);
+    }
+    if (frame.notice) {
+        // The kit's line over the picture, at the picture's own size (in the game's lettering):
+        // its band taken from the picture again, then shaded and written on. The shade is the same
+        // for each channel, so it draws on the canvas's byte order as on the kit's.
+        const Box band = frame.notice->box(p.width, p.height, all, frame.now);
+        if (band.x1 > band.x0 && band.y1 > band.y0) convert(band);
+        frame.notice->draw(rgba_.data(), p.width, p.height, p.width, all, frame.now);
     }
     if (dirty.x1 <= dirty.x0 || dirty.y1 <= dirty.y0) return;
     zk_web_draw(reinterpret_cast<const std::uint8_t*>(rgba_.data()), p.width, p.height, dirty.x0, dirty.y0, dirty.x1,
