@@ -108,7 +108,7 @@ package-check: package
 # --- The web page (emscripten): make web builds build-web/, make web-run serves it on 127.0.0.1.
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8311
-# em++ links at -O2 with tools that need Debian's node modules.
+# em++ compiles at -O2 (the page links at -Oz, see web.cmake) with tools that need Debian's node modules.
 WEB_ENV = NODE_PATH=/usr/share/nodejs EM_NODE_JS=/usr/bin/node
 
 .PHONY: web web-run test-web bench-web clean-web

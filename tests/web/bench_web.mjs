@@ -1,12 +1,85 @@
 // The web page measured (make bench-web): node bench_web.mjs BUILD_WEB HEADLESS_BIN OUT_DIR
 // Prints the download sizes, the time from loading to the first picture, game 1's pass rate in
-// the page against the runner's, the intervals between pictures, the main thread's busy share in
-// play, and the runner built for node against the native one on the same play-throughs.
+// the page against the runner's, the intervals between frames, the CPU that game 1 in play costs
+// the renderer's main thread, the GPU process and the whole browser (from /proc) against a floor
+// page measured in the same run (a canvas at the picture's size, scaled by CSS to the same box,
+// redrawn every frame), and the runner built for node against the native one.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import {dumpRgb, launch, pageSetup, runRunner, serve, sleep, waitIn} from './lib.mjs';
+
+// --- CPU from /proc: utime + stime of every process under the browser, by kind, and of the
+// renderers' main threads.
+const kTick = 100;  // USER_HZ
+function ticks(statFile) {
+  const t = fs.readFileSync(statFile, 'utf8');
+  const f = t.slice(t.lastIndexOf(')') + 2).split(' ');
+  return Number(f[11]) + Number(f[12]);
+}
+function cpu(rootPid) {
+  const parent = {};
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const t = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
+      parent[d] = t.slice(t.lastIndexOf(')') + 2).split(' ')[1];
+    } catch { /* gone */ }
+  }
+  const ours = (pid) => { for (let p = pid; p && p !== '0' && p !== '1'; p = parent[p]) if (p === String(rootPid)) return true; return false; };
+  const out = {};  // pid: {kind, ticks, main}
+  for (const pid of Object.keys(parent)) {
+    if (!ours(pid)) continue;
+    try {
+      const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const type = (/--type=([a-z-]+)/.exec(cmd) || [])[1];
+      const kind = !type ? 'browser' : type === 'gpu-process' ? 'gpu' : type === 'renderer' ? 'renderer' : 'other';
+      // A renderer's main thread is its first (its thread id is the process id).
+      out[pid] = {kind, ticks: ticks(`/proc/${pid}/stat`), main: kind === 'renderer' ? ticks(`/proc/${pid}/task/${pid}/stat`) : 0};
+    } catch { /* gone */ }
+  }
+  return out;
+}
+// Shares of one core over a window, by kind, from two readings: processes that lived through it.
+function shares(a, b, seconds) {
+  const out = {browser: 0, gpu: 0, renderer: 0, other: 0, main: 0};
+  for (const pid of Object.keys(a)) {
+    if (!b[pid]) continue;
+    out[b[pid].kind] += b[pid].ticks - a[pid].ticks;
+    out.main += b[pid].main - a[pid].main;
+  }
+  for (const k of Object.keys(out)) out[k] = (100 * out[k]) / kTick / seconds;
+  return out;
+}
+// The renderers under the browser now, and their main threads' ticks.
+function renderers(rootPid) {
+  const out = {};
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      if (!fs.readFileSync(`/proc/${d}/cmdline`, 'utf8').includes('--type=renderer')) continue;
+      const t = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
+      let p = t.slice(t.lastIndexOf(')') + 2).split(' ')[1];
+      while (p && p !== '1' && p !== String(rootPid)) {
+        const u = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
+        p = u.slice(u.lastIndexOf(')') + 2).split(' ')[1];
+      }
+      if (p === String(rootPid)) out[d] = ticks(`/proc/${d}/task/${d}/stat`);
+    } catch { /* gone */ }
+  }
+  return out;
+}
+const sumOf = (m, pids) => pids.reduce((a, p) => a + (m[p] || 0), 0);
+// The renderer whose main thread runs a page: the one that a short busy loop in it shows up in.
+async function rendererOf(rootPid, page) {
+  const a = renderers(rootPid);
+  await page.evaluate(() => { const end = performance.now() + 400; while (performance.now() < end); });
+  const b = renderers(rootPid);
+  const grown = Object.keys(b).map((p) => [p, b[p] - (a[p] || 0)]).sort((x, y) => y[1] - x[1]);
+  return [grown[0][0]];
+}
+
 
 const [buildWeb, headlessBin, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!outDir) {
@@ -16,8 +89,8 @@ if (!outDir) {
 const here = path.dirname(new URL(import.meta.url).pathname);
 const scriptsDir = path.resolve(here, '..', 'scripts');
 const results = [];
-const line = (name, value, target = '', ok = null) =>
-  results.push(`${name.padEnd(44)} ${String(value).padEnd(26)} ${target}${ok === null ? '' : ok ? '  ok' : '  MISSED'}`);
+const line = (name, value, target = 'no target', ok = null) =>
+  results.push(`${name.padEnd(46)} ${String(value).padEnd(30)} ${target}${ok === null ? '' : ok ? '  ok' : '  MISSED'}`);
 const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
 const pct = (a, q) => a[Math.min(a.length - 1, Math.floor(q * a.length))];
 
@@ -26,8 +99,9 @@ for (const f of ['index.wasm', 'index.js', 'index.html', 'zun-korba.html']) {
   const b = fs.readFileSync(path.join(buildWeb, f));
   const gz = zlib.gzipSync(b, {level: 9}).length;
   const single = f === 'zun-korba.html';
-  line(`size of ${f} (gzip)`, `${kb(b.length)} (${kb(gz)})`, single ? 'target < 400 KB (< 120 KB)' : '',
-       single ? b.length < 400 * 1024 && gz < 120 * 1024 : null);
+  line(`size of ${f} (gzip)`, `${b.length} B, ${kb(b.length)} (${kb(gz)})`,
+       single ? 'target < 300 KB (< 110 KB)' : 'no target (the single file is the target)',
+       single ? b.length < 300 * 1024 && gz < 110 * 1024 : null);
 }
 
 // --- Ball x along the top row, where game 1's ball runs one pixel a pass.
@@ -71,7 +145,28 @@ const bg = [ra[(100 * 320 + 319) * 3], ra[(100 * 320 + 319) * 3 + 1], ra[(100 * 
 const runnerRate = (ballX(rb, bg) - ballX(ra, bg)) / 2;
 
 // --- The page.
-const server = await serve(buildWeb);
+const floorHtml = `<!doctype html><html><head><meta charset="utf-8"><style>
+html, body { margin: 0; height: 100%; background: #000; overflow: hidden; }
+body { display: flex; align-items: flex-start; justify-content: center; }
+canvas { image-rendering: pixelated; }
+</style></head><body><canvas id="c" width="320" height="200"></canvas><script>
+const q = new URLSearchParams(location.search), c = document.getElementById('c');
+c.style.width = q.get('w') + 'px';
+c.style.height = q.get('h') + 'px';
+const g = c.getContext('2d', {alpha: false}), img = g.createImageData(320, 200);
+let n = 0;
+for (let i = 3; i < img.data.length; i += 4) img.data[i] = 255;
+// The bare minimum: a new picture every frame (one row changed), put whole, as the game's page does.
+const frame = () => {
+  const d = img.data, row = (n % 200) * 320 * 4;
+  for (let i = row; i < row + 320 * 4; i += 4) d[i] = (d[i] + 97) & 255;
+  ++n;
+  g.putImageData(img, 0, 0);
+  requestAnimationFrame(frame);
+};
+requestAnimationFrame(frame);
+</script></body></html>`;
+const server = await serve(buildWeb, {'floor.html': floorHtml});
 const base = `http://127.0.0.1:${server.address().port}`;
 const browser = await launch();
 try {
@@ -90,12 +185,11 @@ try {
        'target < 300 ms', pct(firsts, 0.5) < 300);
 
   // Game 1 with no input: passes per second, picture intervals, busy share.
+  const pid = browser.process().pid;
   const page = await browser.newPage();
   await page.setViewport({width: 1300, height: 995});
   await page.evaluateOnNewDocument(pageSetup([10, 0, 0, 0]));
   await page.goto(`${base}/index.html`, {waitUntil: 'load', timeout: 15000});
-  const cdp = await page.createCDPSession();
-  await cdp.send('Performance.enable');
   const waitKey = () => waitIn(page, 'a waiting screen', () => window.zkState && window.zkState.waiting, 10000);
   await waitKey();
   await page.keyboard.press('Space');
@@ -116,9 +210,8 @@ try {
   await page.keyboard.press('Space');
   await waitIn(page, 'game 1', () => window.zkState.playing, 5000);
   await sleep(500);
-  const metric = async (name) => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
   await page.evaluate(() => { window.zkFrames = []; });
-  const task0 = await metric('TaskDuration'), wall0 = Date.now();
+  const wall0 = Date.now();
   const game0 = await page.evaluate(() => window.zkState.gameTime);
   const xs = [];
   const t0 = Date.now();
@@ -126,10 +219,9 @@ try {
   while (Date.now() - t0 < kWindow * 1000) {
     const x = await page.evaluate((bgPage) => {
       const c = document.getElementById('screen');
-      const cy = Math.floor((17.5 * c.height) / 200);
-      const row = c.getContext('2d').getImageData(0, cy, c.width, 1).data;
+      const row = c.getContext('2d').getImageData(0, 17, 320, 1).data;
       for (let x = 0; x < 320; ++x) {
-        const i = Math.floor(((x + 0.5) * c.width) / 320) * 4;
+        const i = x * 4;
         if (row[i] !== bgPage[0] || row[i + 1] !== bgPage[1] || row[i + 2] !== bgPage[2]) return x;
       }
       return -1;
@@ -138,22 +230,80 @@ try {
     await sleep(80);
   }
   const elapsed = (Date.now() - t0) / 1000;
-  const task1 = await metric('TaskDuration'), wall1 = Date.now();
+  const wall1 = Date.now();
   const game1 = await page.evaluate(() => window.zkState.gameTime);
-  line('game time per wall second in play', ((game1 - game0) / ((wall1 - wall0) / 1000)).toFixed(3));
-  const frames = await page.evaluate(() => window.zkFrames.slice());
+  const rate = (game1 - game0) / ((wall1 - wall0) / 1000);
+  line('game time per wall second in play', rate.toFixed(3), 'target 0.97 to 1.03', Math.abs(rate - 1) <= 0.03);
   const pageRate = passes(xs) / elapsed;
   const ratio = pageRate / runnerRate;
   line('game 1 passes per second: page / runner', `${pageRate.toFixed(1)} / ${runnerRate.toFixed(1)} (${((ratio - 1) * 100).toFixed(1)} %)`,
        'target within 3 %', Math.abs(ratio - 1) <= 0.03);
+
+  // CPU and frames in play, with nothing read from the page meanwhile.
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return {w: r.width, h: r.height};
+  });
+  await page.evaluate(() => { window.zkFrames = []; });
+  let c0 = cpu(pid);
+  let w0 = Date.now();
+  await sleep(kWindow * 1000);
+  const game = shares(c0, cpu(pid), (Date.now() - w0) / 1000);
+  const frames = await page.evaluate(() => window.zkFrames.slice());
   const gaps = [];
   for (let i = 1; i < frames.length; ++i) gaps.push(frames[i] - frames[i - 1]);
   gaps.sort((a, b) => a - b);
-  line('picture intervals p50 / p99 / max', `${pct(gaps, 0.5).toFixed(1)} / ${pct(gaps, 0.99).toFixed(1)} / ${gaps[gaps.length - 1].toFixed(1)} ms`,
-       'target p99 < 20 ms', pct(gaps, 0.99) < 20);
-  line("main thread's busy share in play", `${((100 * (task1 - task0)) / ((wall1 - wall0) / 1000)).toFixed(1)} %`,
-       '(includes the measuring reads)');
+  line('frame intervals in play p50 / p99 / max', `${pct(gaps, 0.5).toFixed(1)} / ${pct(gaps, 0.99).toFixed(1)} / ${gaps[gaps.length - 1].toFixed(1)} ms`,
+       'target p99 < 17.5 ms', pct(gaps, 0.99) < 17.5);
+
+  // The floor: the same box, a canvas at the picture's size scaled by CSS, a new picture put
+  // every animation frame, and nothing else; from another site (localhost), so in a renderer of
+  // its own. The two main threads are measured side by side, in the same windows, so that the
+  // machine's other load falls on both alike.
+  const gameRenderers = await rendererOf(pid, page);
+  // In a window of its own (another browser context): a second tab in the game's window would
+  // hide the game's page, and a hidden page draws no frames.
+  const floorContext = await browser.createBrowserContext();
+  const floorPage = await floorContext.newPage();
+  await floorPage.setViewport({width: 1300, height: 995});
+  await floorPage.goto(`${base.replace('127.0.0.1', 'localhost')}/floor.html?w=${box.w}&h=${box.h}`, {waitUntil: 'load', timeout: 15000});
+  await sleep(1000);
+  const floorRenderers = await rendererOf(pid, floorPage);
+  if (floorRenderers[0] === gameRenderers[0]) throw new Error('the floor page runs in the game page\'s renderer');
+  const visible = await page.evaluate(() => document.visibilityState) === 'visible' &&
+      await floorPage.evaluate(() => document.visibilityState) === 'visible';
+  if (!visible) throw new Error('the game and the floor are not both visible');
+  const mainShares = [];
+  for (let i = 0; i < 3; ++i) {
+    const r0 = renderers(pid), t0w = Date.now();
+    await sleep(3000);
+    const r1 = renderers(pid), secs = (Date.now() - t0w) / 1000;
+    const share = (pids) => (100 * (sumOf(r1, pids) - sumOf(r0, pids))) / kTick / secs;
+    mainShares.push([share(gameRenderers), share(floorRenderers)]);
+  }
   await page.close();
+  await sleep(1000);  // the game's renderer ends
+  // The whole browser: the floor page alone, against the window above with the game alone.
+  c0 = cpu(pid);
+  w0 = Date.now();
+  await sleep(kWindow * 1000);
+  const floor = shares(c0, cpu(pid), (Date.now() - w0) / 1000);
+  await floorContext.close();
+  const median = (a) => a.slice().sort((x, y) => x - y)[Math.floor(a.length / 2)];
+  const gm = median(mainShares.map((m) => m[0])), fm = median(mainShares.map((m) => m[1]));
+  line("renderer's main thread in play / floor", `${gm.toFixed(1)} % / ${fm.toFixed(1)} % (${(gm / Math.max(fm, 0.1)).toFixed(2)}x)`,
+       'target <= 2x the floor', gm <= 2 * Math.max(fm, 0.1));
+  line('  the three windows, play / floor', mainShares.map((m) => `${m[0].toFixed(1)}/${m[1].toFixed(1)}`).join(' '));
+  const whole = (x) => x.browser + x.gpu + x.renderer + x.other;
+  const versus = (name, g, f, target) =>
+    line(name, `${g.toFixed(1)} % / ${f.toFixed(1)} % (${(g / Math.max(f, 0.1)).toFixed(2)}x)`,
+         target ? `target <= ${target}x the floor` : 'no target', target ? g <= target * Math.max(f, 0.1) : null);
+  versus("renderer's main threads alone, play / floor", game.main, floor.main, null);
+  versus('renderer processes in play / floor', game.renderer, floor.renderer, null);
+  versus('GPU process in play / floor', game.gpu, floor.gpu, null);
+  versus('browser process in play / floor', game.browser, floor.browser, null);
+  versus('whole browser in play / floor', whole(game), whole(floor), 2);
+  line('picture box measured', `${box.w.toFixed(0)} x ${box.h.toFixed(0)} CSS px`);
 } finally {
   await browser.close();
   server.close();
@@ -178,20 +328,19 @@ const empty = path.join(outDir, 'quit.txt');
 fs.writeFileSync(empty, 'quit\n');
 const natStart = time(headlessBin, [empty, outDir]), nodeStart = time(process.execPath, nodeArgs(empty, outDir));
 line('runner start-up: node / native', `${nodeStart.toFixed(0)} / ${natStart.toFixed(1)} ms`);
-let nat = 0, wasm = 0;
+// The play-throughs are short (tens of milliseconds natively), so start-up and the wasm's lazy
+// compiling are most of node's time there: they are shown whole, and the ratio comes from the
+// long script below.
 for (const s of plays) {
   const out = fs.mkdtempSync(path.join(outDir, 'bench-'));
   // The runner built for node writes no PNG files: both runs leave the snapshots out.
   const script = path.join(out, s);
   fs.writeFileSync(script, fs.readFileSync(path.join(scriptsDir, s), 'latin1').split('\n')
     .filter((l) => !/^\s*snap\b/.test(l)).join('\n'), 'latin1');
-  const a = time(headlessBin, [script, out]) - natStart;
-  const b = time(process.execPath, nodeArgs(script, out)) - nodeStart;
-  nat += a;
-  wasm += b;
-  line(`runner ${s}: node / native, net`, `${b.toFixed(0)} / ${a.toFixed(0)} ms (${(b / a).toFixed(2)}x)`);
+  const a = time(headlessBin, [script, out]);
+  const b = time(process.execPath, nodeArgs(script, out));
+  line(`runner ${s}: node / native, with start-up`, `${b.toFixed(0)} / ${a.toFixed(0)} ms`);
 }
-line('runner, the four: node / native, net', `${(wasm / nat).toFixed(2)}x`, '(lazy wasm compiling shows)');
 // Six rounds, each game twice, with the mouse moved and the button pressed every two seconds: long
 // enough that node runs compiled code, as a player's session would.
 const round = (g) => ['wait', 'key Space', 'wait', 'key Space', 'wait', 'type Bo', 'key Enter', 'type n', 'key Enter',
@@ -205,6 +354,6 @@ fs.writeFileSync(long, ['time 10:00:00.00', ...[1, 2, 3, 1, 2, 3].flatMap(round)
   const a = time(headlessBin, [long, out]) - natStart;
   const b = time(process.execPath, nodeArgs(long, out)) - nodeStart;
   line('runner, six rounds: node / native, net', `${b.toFixed(0)} / ${a.toFixed(0)} ms (${(b / a).toFixed(2)}x)`,
-       'target within 2.5x', b / a <= 2.5);
+       'target within 2.5x', a > 0 && b > 0 && b / a <= 2.5);
 }
 console.log(results.join('\n'));

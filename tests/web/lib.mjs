@@ -30,11 +30,17 @@ export async function waitIn(page, what, fn, ms = 10000, arg = undefined) {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// A static server for build-web/ on 127.0.0.1, on a free port.
-export function serve(dir) {
-  const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+// A static server for build-web/ on 127.0.0.1, on a free port; `extra` maps more paths to pages.
+export function serve(dir, extra = {}) {
+  const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+    '.webmanifest': 'application/manifest+json'};
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    if (Object.hasOwn(extra, name)) {
+      res.writeHead(200, {'Content-Type': 'text/html', 'Cache-Control': 'no-store'});
+      res.end(extra[name]);
+      return;
+    }
     const file = path.join(dir, path.normalize(name));
     if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
@@ -83,11 +89,11 @@ export function dumpRgb(file) {
   return rgb;
 }
 
-// The runner's snapshot (8-bit RGB PNG) as RGB bytes: for the text screen, which a dump holds
-// as characters.
+// A PNG (8-bit RGB or RGBA, not interlaced: the runner's snapshots, the browser's screenshots) as
+// RGB bytes.
 export function pngRgb(file) {
-  const b = fs.readFileSync(file);
-  let pos = 8, w = 0, h = 0;
+  const b = Buffer.isBuffer(file) ? file : fs.readFileSync(file);
+  let pos = 8, w = 0, h = 0, bpp = 3;
   const idat = [];
   while (pos < b.length) {
     const len = b.readUInt32BE(pos), type = b.toString('latin1', pos + 4, pos + 8);
@@ -95,25 +101,96 @@ export function pngRgb(file) {
     if (type === 'IHDR') {
       w = data.readUInt32BE(0);
       h = data.readUInt32BE(4);
-      if (data[8] !== 8 || data[9] !== 2) fail(`${file}: not 8-bit RGB`);
+      if (data[8] !== 8 || (data[9] !== 2 && data[9] !== 6) || data[12] !== 0) fail('a PNG that is not 8-bit RGB(A)');
+      bpp = data[9] === 6 ? 4 : 3;
     } else if (type === 'IDAT') {
       idat.push(data);
     }
     pos += 12 + len;
   }
   const raw = zlib.inflateSync(Buffer.concat(idat));
-  const rgb = new Uint8Array(w * h * 3), stride = w * 3;
+  const stride = w * bpp, cur = new Uint8Array(stride * h);
   for (let y = 0; y < h; ++y) {
     const f = raw[y * (stride + 1)], row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const o = y * stride;
     for (let i = 0; i < stride; ++i) {
-      const a = i >= 3 ? rgb[y * stride + i - 3] : 0, up = y ? rgb[(y - 1) * stride + i] : 0;
-      const c = y && i >= 3 ? rgb[(y - 1) * stride + i - 3] : 0;
-      const p = a + up - c, pa = Math.abs(p - a), pb = Math.abs(p - up), pc = Math.abs(p - c);
-      const pred = [0, a, up, (a + up) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? up : c][f];
-      rgb[y * stride + i] = (row[i] + pred) & 255;
+      const a = i >= bpp ? cur[o + i - bpp] : 0, up = y ? cur[o - stride + i] : 0;
+      const c = y && i >= bpp ? cur[o - stride + i - bpp] : 0;
+      let pred = 0;
+      if (f === 1) pred = a;
+      else if (f === 2) pred = up;
+      else if (f === 3) pred = (a + up) >> 1;
+      else if (f === 4) {
+        const p = a + up - c, pa = Math.abs(p - a), pb = Math.abs(p - up), pc = Math.abs(p - c);
+        pred = pa <= pb && pa <= pc ? a : pb <= pc ? up : c;
+      }
+      cur[o + i] = (row[i] + pred) & 255;
     }
   }
+  if (bpp === 3) return {w, h, rgb: cur};
+  const rgb = new Uint8Array(w * h * 3);
+  for (let i = 0, j = 0; i < cur.length; i += 4, j += 3) {
+    rgb[j] = cur[i];
+    rgb[j + 1] = cur[i + 1];
+    rgb[j + 2] = cur[i + 2];
+  }
   return {w, h, rgb};
+}
+
+// How sharp a screenshot (device pixels) holds a 320 x 200 picture shown in the rectangle r (device
+// pixels, fractional): every device pixel wholly inside its block has the block's exact colour, and one-pixel features of the picture are blocks of whole device pixels
+// whose widths and heights differ by at most one.
+export function sharpness(shot, rect, src, sw = 320, sh = 200) {
+  // A pixel counts as inside its block when its centre is a device pixel clear of the block's
+  // edges (less where blocks are under two pixels): the compositor rounds the edges its own way.
+  const r = rect;
+  const at = (x, y) => (y * shot.w + x) * 3;
+  const same = (i, j) => shot.rgb[i] === src[j] && shot.rgb[i + 1] === src[j + 1] && shot.rgb[i + 2] === src[j + 2];
+  const kx = r.w / sw, ky = r.h / sh;
+  const mx = Math.min(1, 0.3 * kx) / kx, my = Math.min(1, 0.3 * ky) / ky;
+  let inside = 0, wrong = 0;
+  const x0 = Math.ceil(r.x) + 1, x1 = Math.floor(r.x + r.w) - 1, y0 = Math.ceil(r.y) + 1, y1 = Math.floor(r.y + r.h) - 1;
+  for (let py = y0; py < y1; ++py) {
+    const v = ((py + 0.5 - r.y) * sh) / r.h, sy = Math.floor(v), fv = v - sy;
+    if (fv < my || fv > 1 - my) continue;
+    for (let px = x0; px < x1; ++px) {
+      const u = ((px + 0.5 - r.x) * sw) / r.w, sx = Math.floor(u), fu = u - sx;
+      if (fu < mx || fu > 1 - mx) continue;
+      ++inside;
+      if (!same(at(px, py), (sy * sw + sx) * 3)) ++wrong;
+    }
+  }
+  // Runs of a source pixel that differs from both neighbours, measured across its block's middle.
+  const widths = [], heights = [];
+  const eq = (a, b) => src[a] === src[b] && src[a + 1] === src[b + 1] && src[a + 2] === src[b + 2];
+  for (let sy = 1; sy < sh - 1; sy += 7)
+    for (let sx = 1; sx < sw - 1; ++sx) {
+      const j = (sy * sw + sx) * 3;
+      if (eq(j, j - 3) || eq(j, j + 3)) continue;
+      const py = Math.floor(r.y + (sy + 0.5) * ky);
+      let px = Math.floor(r.x + (sx + 0.5) * kx);
+      if (!same(at(px, py), j)) continue;
+      let a = px, b = px;
+      while (a > 0 && same(at(a - 1, py), j)) --a;
+      while (b < shot.w - 1 && same(at(b + 1, py), j)) ++b;
+      widths.push(b - a + 1);
+    }
+  for (let sx = 1; sx < sw - 1; sx += 7)
+    for (let sy = 1; sy < sh - 1; ++sy) {
+      const j = (sy * sw + sx) * 3;
+      if (eq(j, j - sw * 3) || eq(j, j + sw * 3)) continue;
+      const px = Math.floor(r.x + (sx + 0.5) * kx), py = Math.floor(r.y + (sy + 0.5) * ky);
+      if (!same(at(px, py), j)) continue;
+      let a = py, b = py;
+      while (a > 0 && same(at(px, a - 1), j)) --a;
+      while (b < shot.h - 1 && same(at(px, b + 1), j)) ++b;
+      heights.push(b - a + 1);
+    }
+  const spread = (a) => (a.length ? Math.max(...a) - Math.min(...a) : -1);
+  return {inside, wrong, widths: [Math.min(...widths), Math.max(...widths)], heights: [Math.min(...heights), Math.max(...heights)],
+          ok: inside > 0 && wrong === 0 && widths.length > 0 && heights.length > 0 && spread(widths) <= 1 &&
+              spread(heights) <= 1 && Math.min(...widths) >= Math.floor(kx) && Math.max(...widths) <= Math.ceil(kx) &&
+              Math.min(...heights) >= Math.floor(ky) && Math.max(...heights) <= Math.ceil(ky)};
 }
 
 // The canvas read at the centre of every logical pixel (w x h of the picture), as RGB bytes.

@@ -10,7 +10,7 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  differences, dumpRgb, fail, pngRgb, grab, launch, pageSetup, recordedTones, runRunner, serve, sleep, waitIn,
+  differences, dumpRgb, fail, pngRgb, grab, launch, pageSetup, recordedTones, runRunner, serve, sharpness, sleep, waitIn,
 } from './lib.mjs';
 
 const [buildWeb, headlessBin, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -85,21 +85,85 @@ async function holdScreen(page, label, name, dump, opts = {}) {
 
 const state = (page) => page.evaluate(() => ({...window.zkState}));
 
+// The hint line whole and in sight, clear of the picture, and the picture 4:3.
+async function layoutWhole(page) {
+  return page.evaluate(() => {
+    const h = document.getElementById('hint'), hr = h.getBoundingClientRect();
+    const c = document.getElementById('screen').getBoundingClientRect();
+    const inView = (r) => r.top >= -0.5 && r.left >= -0.5 && r.bottom <= innerHeight + 0.5 && r.right <= innerWidth + 0.5;
+    const apart = hr.bottom <= c.top + 0.5 || hr.top >= c.bottom - 0.5 || hr.right <= c.left + 0.5 || hr.left >= c.right - 0.5;
+    const whole = h.scrollHeight <= h.clientHeight + 1 && h.scrollWidth <= h.clientWidth + 1 && hr.height >= 14;
+    const square = Math.abs(c.width * 3 - c.height * 4) <= 4 && c.width > 0;
+    return {ok: inView(hr) && inView(c) && apart && whole && square,
+            detail: `hint ${hr.width.toFixed(0)} x ${hr.height.toFixed(0)} at ${hr.left.toFixed(0)},${hr.top.toFixed(0)}; ` +
+                    `picture ${c.width.toFixed(0)} x ${c.height.toFixed(0)} at ${c.left.toFixed(0)},${c.top.toFixed(0)}`};
+  });
+}
+
+// Every request the page makes, and those that fail: only the page's own origin is asked.
+function watchRequests(page) {
+  const seen = {urls: [], failed: []};
+  page.on('request', (r) => seen.urls.push(r.url()));
+  page.on('requestfailed', (r) => seen.failed.push(r.url()));
+  page.on('response', (r) => { if (r.status() >= 400) seen.failed.push(`${r.status()} ${r.url()}`); });
+  return seen;
+}
+
 async function playThrough(browser, label, url) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.setViewport({width: 1300, height: 995, deviceScaleFactor: 1});
   await page.evaluateOnNewDocument(pageSetup([10, 0, 0, 0]));
+  const requests = watchRequests(page);
   await page.goto(url, {waitUntil: 'load', timeout: 15000});
 
   await settled(page, 'title');
+  // A small window, a tiny one, full screen and back: the hint stays whole and visible.
+  const sizes = [];
+  for (const [w, h] of [[700, 500], [320, 480]]) {
+    await page.setViewport({width: w, height: h});
+    await sleep(100);
+    const l = await layoutWhole(page);
+    sizes.push(`${w} x ${h}: ${l.ok ? 'ok' : l.detail}`);
+    check(l.ok, `${label}: at ${w} x ${h} the hint is whole and visible, the picture 4:3`, l.detail);
+  }
+  await page.setViewport({width: 1300, height: 995, deviceScaleFactor: 1});
+  await page.keyboard.press('F11');
+  const full = await waitIn(page, 'full screen', () => !!document.fullscreenElement, 3000).catch(() => false);
+  await page.evaluate(() => document.exitFullscreen());
+  await waitIn(page, 'full screen to end', () => !document.fullscreenElement, 3000);
+  await sleep(100);
+  const afterFull = await layoutWhole(page);
+  check(full && afterFull.ok, `${label}: F11 goes full screen, and after it the hint is whole and visible`,
+        `${full ? 'full screen' : 'no full screen'}; ${afterFull.detail}`);
+  // The page's mute key is the host's (Ctrl+F8), and what it did is told in the live region.
+  const told = [];
+  for (const muted of [true, false]) {
+    await page.click('#mute');
+    told.push(await waitIn(page, muted ? 'muted' : 'unmuted', (m) => {
+      const t = document.getElementById('say').textContent;
+      return t.startsWith('volume 100') && t.includes('muted') === m && t;
+    }, 3000, muted).catch(() => 'nothing'));
+  }
+  check(told[0].includes('muted') && told[1] === 'volume 100', `${label}: the mute key mutes and unmutes, and says so`,
+        JSON.stringify(told));
+  // The kit's line over the picture, then gone.
+  const band = await grab(page, [0, 16]);
+  check(band.rgb.some((v, i) => i % 3 === 0 && v === 255 && band.rgb[i + 1] === 255 && band.rgb[i + 2] === 255),
+        `${label}: the kit's notice shows over the picture`);
+  await sleep(1700);
   const c = await page.evaluate(() => {
-    const e = document.getElementById('screen');
-    return {w: e.width, h: e.height};
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return {w: r.width, h: r.height};
   });
-  check(Math.abs(c.w * 3 - c.h * 4) <= 4 && c.w % 320 !== 0, `${label}: the canvas is 4:3 and not a whole multiple`,
+  check(Math.abs(c.w * 3 - c.h * 4) <= 4 && c.w % 320 !== 0, `${label}: the picture is 4:3 and not a whole multiple`,
         `${c.w} x ${c.h}`);
+  const named = await page.evaluate(() => {
+    const e = document.getElementById('screen');
+    return e.getAttribute('role') === 'img' && e.getAttribute('aria-label');
+  });
+  check(/ZUN KORBA: ./.test(named || ''), `${label}: the picture has an accessible name`, named);
   await holdScreen(page, label, 'title', want('title.bin'));
   await page.keyboard.press('Space');
   await waitIn(page, 'the introduction', () => window.zkState.version > 0 && !window.zkState.waiting, 5000).catch(() => {});
@@ -226,41 +290,98 @@ async function playThrough(browser, label, url) {
   }
   check(link && replay === 'check same', `${label}: the recording offered at the end replays to the same end`,
         `${link ? 'a link' : 'no link'}, ${replay}`);
+  const origin = new URL(url).origin;
+  const foreign = requests.urls.filter((u) => !u.startsWith('data:') && !u.startsWith('blob:') &&
+      (url.startsWith('file:') ? !u.startsWith('file:') : new URL(u).origin !== origin));
+  check(foreign.length === 0 && requests.failed.length === 0 && requests.urls.length > 0,
+        `${label}: the page asks only its own origin, and nothing fails`,
+        `${requests.urls.length} requests; elsewhere ${JSON.stringify(foreign)}; failed ${JSON.stringify(requests.failed)}`);
+  // The keys are the browser's again: Tab reaches the download link, Enter fetches the recording.
+  const downloads = path.join(outDir, `${label}-downloads`);
+  fs.rmSync(downloads, {recursive: true, force: true});
+  fs.mkdirSync(downloads, {recursive: true});
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads, eventsEnabled: true});
+  let reached = false;
+  for (let i = 0; i < 4 && !reached; ++i) {
+    await page.keyboard.press('Tab');
+    reached = await page.evaluate(() => document.activeElement && document.activeElement.id === 'recording');
+  }
+  const ring = reached && await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle !== 'none');
+  if (reached) await page.keyboard.press('Enter');
+  const file = path.join(downloads, 'zun-korba-session.txt');
+  for (let i = 0; i < 40 && !(fs.existsSync(file) && fs.statSync(file).size > 0); ++i) await sleep(50);
+  const fetched = fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : '';
+  check(reached && ring && fetched === recording, `${label}: after the end, Tab reaches the download link and Enter fetches it`,
+        `${reached ? 'reached' : 'not reached'}, focus ring ${ring}, ${fetched.length} bytes`);
   await page.close();
 }
 
-// A touch screen: a tap passes a screen that waits for a key, line entry brings the soft
-// keyboard's field, a drag moves the funnel, a held touch is the left button, a second finger
-// the right one.
-async function touchDevice(browser, label, url) {
+// A phone held upright (touch, device pixel ratio 3): the picture on top, the room below it a
+// touchpad, the keys at the bottom. A tap in the room passes a screen that waits for a key; line
+// entry takes a name composed through an input method once, and a soft keyboard's backspace; the on-screen keys answer the sound
+// question, end game 1 and play again; in play a drag there moves the funnel, a tap clicks, a
+// touch held is the left button, a second finger the right one.
+async function phonePortrait(browser, label, url) {
   const page = await browser.newPage();
-  await page.setViewport({width: 800, height: 620, deviceScaleFactor: 2, hasTouch: true, isMobile: true});
+  await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true});
   await page.evaluateOnNewDocument(pageSetup([10, 0, 0, 0]));
   await page.goto(url, {waitUntil: 'load', timeout: 15000});
   const cdp = await page.createCDPSession();
   const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points});
-  const tap = async () => {
-    await touch('touchStart', [{x: 400, y: 300, id: 1}]);
+  const room = {x: 195, y: 560};  // below the picture, above the keys
+  const tap = async (at = room) => {
+    await touch('touchStart', [{x: at.x, y: at.y, id: 1}]);
     await touch('touchEnd', []);
+    await sleep(400);  // taps this far apart are not a double tap
+  };
+  const key = async (name) => {
+    const b = await page.$(`#bar button[data-key="${name}"]`);
+    const box = b && await b.boundingBox();
+    if (!box) fail(`no on-screen key ${name}`);
+    await tap({x: box.x + box.width / 2, y: box.y + box.height / 2});
   };
   await settled(page, 'title');
+  const layout = await page.evaluate(() => {
+    const c = document.getElementById('screen').getBoundingClientRect();
+    const bar = document.getElementById('bar').getBoundingClientRect();
+    const keys = [...document.querySelectorAll('#bar button')].filter((b) => b.offsetParent).map((b) => b.textContent);
+    return {c: [c.left, c.top, c.width, c.height], bar: [bar.top, bar.bottom], keys, touch: document.documentElement.classList.contains('touch')};
+  });
+  const l = await layoutWhole(page);
+  check(l.ok && layout.touch && layout.c[2] >= 389 && layout.c[1] < 1 && layout.bar[0] > layout.c[1] + layout.c[3] + 200 &&
+        layout.keys.includes('Esc') && layout.keys.includes('Y') && layout.keys.includes('N'),
+        `${label}: the picture across the top, the keys at the bottom, the hint whole`, `${l.detail}; keys ${layout.keys.join(' ')}`);
+  await page.screenshot({path: path.join(shots, `${label}-title.png`)});
   await tap();
   await settled(page, 'introduction');
   await holdScreen(page, label, 'introduction', want('intro.bin'));
   await tap();
   await waitIn(page, 'line entry', () => window.zkState.lineEntry && window.zkState.waiting);
   await tap();
-  const field = await waitIn(page, 'the soft keyboard field', () => document.activeElement && document.activeElement.id === 'soft-keys' && 'yes', 3000).catch(() => 'no');
-  check(field === 'yes', `${label}: line entry brings up the soft keyboard`);
-  await page.keyboard.type('Bo');  // into the field, as a soft keyboard types
-  await page.keyboard.press('Enter');
-  await sleep(300);
+  const field = await waitIn(page, 'the soft keyboard field',
+                             () => document.activeElement && document.activeElement.id === 'soft-keys' && 'yes', 3000).catch(() => 'no');
+  check(field === 'yes', `${label}: a tap in line entry brings up the soft keyboard`);
+  // "Box" composed as an input method composes it (the updates are not typing, the end is), then
+  // a soft keyboard's backspace (a keydown it does not name, then an input event that deletes).
+  for (const t of ['B', 'Bo', 'Box']) await cdp.send('Input.imeSetComposition', {text: t, selectionStart: t.length, selectionEnd: t.length});
+  await cdp.send('Input.insertText', {text: 'Box'});
+  await sleep(100);
+  await page.evaluate(() => {
+    const f = document.getElementById('soft-keys');
+    f.dispatchEvent(new KeyboardEvent('keydown', {key: 'Unidentified', keyCode: 229, bubbles: true}));
+    f.dispatchEvent(new InputEvent('input', {inputType: 'deleteContentBackward', bubbles: true}));
+  });
+  await sleep(200);
+  await key('Enter');
   await settled(page, 'control panel');
-  await holdScreen(page, label, 'control-panel', want('panel.bin'), {cursor: true});
-  await page.keyboard.type('n');
-  await page.keyboard.press('Enter');
+  await holdScreen(page, `${label}-composed`, 'control-panel', want('panel.bin'), {cursor: true});
+  // Sound: the on-screen Y and Enter; the game's number from the soft keyboard.
+  await key('y');
+  await key('Enter');
+  await page.focus('#soft-keys');
   await page.keyboard.type('1');
-  await page.keyboard.press('Enter');
+  await key('Enter');
   await sleep(500);
   await tap();  // ends the demo
   await settled(page, 'points screen');
@@ -268,26 +389,126 @@ async function touchDevice(browser, label, url) {
   await waitIn(page, 'game 1', () => window.zkState.playing, 5000);
   let s = await state(page);
   check(!s.locked, `${label}: no pointer lock on a touch screen`);
-  await touch('touchStart', [{x: 300, y: 300, id: 1}]);
-  for (let x = 310; x <= 400; x += 10) await touch('touchMove', [{x, y: 300, id: 1}]);
+  await touch('touchStart', [{x: 100, y: 600, id: 1}]);
+  for (let x = 110; x <= 200; x += 10) await touch('touchMove', [{x, y: 600, id: 1}]);
   await touch('touchEnd', []);
   await sleep(150);
   let t = await state(page);
-  check(t.motion - s.motion === 100 && t.presses === s.presses, `${label}: a drag moves the funnel, no button`,
+  check(t.motion - s.motion === 100 && t.presses === s.presses, `${label}: a drag in the room below the picture moves the funnel`,
         `motion ${t.motion - s.motion}, presses ${t.presses - s.presses}`);
   s = t;
-  await touch('touchStart', [{x: 300, y: 300, id: 1}]);
+  await touch('touchStart', [{x: 200, y: 650, id: 1}]);
+  await touch('touchEnd', []);
+  await sleep(200);
+  t = await state(page);
+  check(t.presses === s.presses + 1, `${label}: a quick tap there is a click`, `presses ${t.presses - s.presses}`);
+  s = t;
+  await touch('touchStart', [{x: 200, y: 650, id: 1}]);
   await sleep(400);
   t = await state(page);
   check(t.presses === s.presses + 1, `${label}: a touch held is the left button`);
-  await touch('touchStart', [{x: 300, y: 300, id: 1}, {x: 500, y: 300, id: 2}]);
+  await touch('touchStart', [{x: 200, y: 650, id: 1}, {x: 300, y: 650, id: 2}]);
   await sleep(150);
-  await touch('touchEnd', [{x: 300, y: 300, id: 1}]);
+  await touch('touchEnd', [{x: 200, y: 650, id: 1}]);
   await touch('touchEnd', []);
   await sleep(150);
   check((await state(page)).presses === t.presses + 1, `${label}: a second finger is the right button`);
+  const inPlay = await page.evaluate(() => [...document.querySelectorAll('#bar button')].filter((b) => b.offsetParent).map((b) => b.textContent));
   await page.screenshot({path: path.join(shots, `${label}-game1.png`)});
+  await key('Esc');
+  const ended = await waitIn(page, 'game 1 to end', () => !window.zkState.playing, 5000).catch(() => false);
+  check(ended && inPlay.includes('Esc') && !inPlay.includes('Y'), `${label}: in play the Esc key is shown, and it ends game 1`,
+        `keys in play ${inPlay.join(' ')}`);
+  await settled(page, 'end screen');
+  await tap();
+  await settled(page, 'points after');
+  await tap();
+  await settled(page, 'play again');
+  await key('y');
+  await sleep(300);
+  await settled(page, 'title again');
+  await holdScreen(page, `${label}-again`, 'title', want('title.bin'));
   await page.close();
+}
+
+// The phone turned (844 x 390): the picture as high as the screen, the keys and the hint beside
+// it; a double tap asks for full screen.
+async function phoneLandscape(browser, label, url) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true, isMobile: true, isLandscape: true});
+  await page.evaluateOnNewDocument(() => {
+    window.__zkFullscreen = 0;
+    Element.prototype.requestFullscreen = function() { ++window.__zkFullscreen; return Promise.resolve(); };
+  });
+  await page.goto(url, {waitUntil: 'load', timeout: 15000});
+  await settled(page, 'title');
+  const l = await layoutWhole(page);
+  const g = await page.evaluate(() => {
+    const c = document.getElementById('screen').getBoundingClientRect();
+    const bar = document.getElementById('bar').getBoundingClientRect();
+    return {h: c.height, right: c.right, barLeft: bar.left, keys: document.querySelectorAll('#bar button').length};
+  });
+  check(l.ok && g.h >= 389 && g.barLeft >= g.right - 0.5, `${label}: the picture as high as the screen, the keys beside it`,
+        `${l.detail}; keys from x ${g.barLeft.toFixed(0)}`);
+  await page.screenshot({path: path.join(shots, `${label}-title.png`)});
+  const cdp = await page.createCDPSession();
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points});
+  for (let i = 0; i < 2; ++i) {
+    await touch('touchStart', [{x: 200, y: 200, id: 1}]);
+    await touch('touchEnd', []);
+    await sleep(60);
+  }
+  const asked = await waitIn(page, 'full screen', () => window.__zkFullscreen, 2000).catch(() => 0);
+  check(asked === 1, `${label}: a double tap asks for full screen`, `${asked} requests`);
+  await page.close();
+}
+
+// Sharp at every size: the title in the page's screenshot at three sizes and two device pixel
+// ratios, every source pixel a block of whole device pixels with its exact colour.
+async function sharpSizes(browser, label, url) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1300, height: 995});
+  await page.evaluateOnNewDocument(pageSetup([10, 0, 0, 0]));
+  await page.goto(url, {waitUntil: 'load', timeout: 15000});
+  await settled(page, 'title');
+  const title = want('title.bin');
+  for (const [w, h] of [[1300, 995], [700, 500], [1024, 700]])
+    for (const dpr of [1, 3]) {
+      await page.setViewport({width: w, height: h, deviceScaleFactor: dpr});
+      await sleep(150);
+      const r = await page.evaluate(() => {
+        const b = document.getElementById('screen').getBoundingClientRect();
+        return {x: b.left * devicePixelRatio, y: b.top * devicePixelRatio, w: b.width * devicePixelRatio, h: b.height * devicePixelRatio};
+      });
+      const shot = pngRgb(Buffer.from(await page.screenshot({type: 'png'})));
+      const v = sharpness(shot, r, title);
+      check(v.ok, `${label}: at ${w} x ${h}, ratio ${dpr}, the title is sharp`,
+            `${r.w.toFixed(1)} x ${r.h.toFixed(1)} device pixels, ${v.wrong}/${v.inside} inner pixels off, ` +
+            `blocks ${v.widths.join('-')} x ${v.heights.join('-')}`);
+    }
+  await page.close();
+}
+
+// Served over http, a service worker keeps the page's files: a second visit plays offline.
+async function offline(browser, label, url) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({width: 1300, height: 995});
+  await page.goto(url, {waitUntil: 'load', timeout: 15000});
+  const ready = await page.evaluate(() => Promise.race([
+    navigator.serviceWorker.ready.then(() => true), new Promise((r) => setTimeout(() => r(false), 5000))]));
+  await waitIn(page, 'the worker in control', () => !!navigator.serviceWorker.controller, 5000).catch(() => {});
+  await page.setOfflineMode(true);
+  await page.reload({waitUntil: 'load', timeout: 15000});
+  const s = await settled(page, 'title offline').catch(() => null);
+  check(ready && s && s.pictures > 0, `${label}: after the first visit the page plays offline`);
+  const manifest = await page.evaluate(async () => {
+    const m = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+    return m.name && m.icons.length && m.display;
+  });
+  check(!!manifest, `${label}: the page names a manifest that an installed app takes`, String(manifest));
+  await page.setOfflineMode(false);
+  await context.close();
 }
 
 // Sound as a real browser starts it (suspended, and resumed only while a gesture is handled:
@@ -407,6 +628,30 @@ async function lockRules(browser, label, url) {
   check(g1 > g0 && Math.abs(after - 1) < 0.05 && (await state(page)).playing,
         `${label}: after a throttled stretch the game keeps real time`,
         `game seconds per wall second: throttled ${((g1 - g0) / (w1 - w0)).toFixed(2)}, after ${after.toFixed(3)}`);
+
+  // A gamepad (the Gamepad API's standard mapping, emulated): A is the left button, the stick
+  // moves the pointer, through the kit's table.
+  await page.evaluate(() => {
+    const pad = {index: 0, id: 'test pad', connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                 buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+    window.__zkPad = pad;
+    navigator.getGamepads = () => [pad];
+    window.dispatchEvent(new Event('gamepadconnected'));
+  });
+  let p0 = await state(page);
+  await page.evaluate(() => { window.__zkPad.buttons[0].pressed = true; });
+  await sleep(200);
+  await page.evaluate(() => { window.__zkPad.buttons[0].pressed = false; });
+  await sleep(200);
+  let p1 = await state(page);
+  await page.evaluate(() => { window.__zkPad.axes[0] = 1; });
+  await sleep(500);
+  await page.evaluate(() => { window.__zkPad.axes[0] = 0; });
+  await sleep(200);
+  const p2 = await state(page);
+  check(p1.presses === p0.presses + 1 && p2.motion > p1.motion && p2.presses === p1.presses,
+        `${label}: a gamepad's A is the left button and its stick moves the pointer`,
+        `presses ${p1.presses - p0.presses}, motion ${p2.motion - p1.motion}`);
   await page.close();
 }
 
@@ -420,7 +665,10 @@ try {
   const base = `http://127.0.0.1:${server.address().port}`;
   await playThrough(browser, 'server', `${base}/index.html`);
   await playThrough(browser, 'file', 'file://' + path.join(buildWeb, 'zun-korba.html'));
-  await touchDevice(browser, 'touch', `${base}/index.html`);
+  await phonePortrait(browser, 'portrait', `${base}/index.html`);
+  await phoneLandscape(browser, 'landscape', `${base}/index.html`);
+  await sharpSizes(browser, 'sharp', `${base}/index.html`);
+  await offline(browser, 'offline', `${base}/index.html`);
   await lockRules(browser, 'lock', `${base}/index.html`);
   await soundRules('sound', `${base}/index.html`);
 } catch (e) {

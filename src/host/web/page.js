@@ -1,73 +1,314 @@
-// The page side of the web host: the canvas and its sharp scaling, the sound device, full screen,
-// the soft keyboard and the line below the picture. WebHost (web_host.cpp) calls these; events
-// reach it through emscripten's html5 callbacks.
+// The page side of the web host: the page's events turned into the host's input, the picture put
+// on a canvas of its own size (the compositor scales it, sharp, by CSS) at the next animation
+// frame, the sound device, full screen, the on-screen keys, the soft keyboard's field, the hint
+// and what assistive technology is told. WebHost (web_host.cpp) calls these and is called back
+// through its exported zk_web_* functions.
 mergeInto(LibraryManager.library, {
   $ZK: {
     canvas: null,
-    source: null,  // the picture at its own size
-    big: null,     // the picture blown up by whole numbers, smoothed down to the canvas
+    ctx: null,
+    img: null,      // ImageData at the picture's size, reused
+    pending: null,  // the last picture handed over: {ptr, w, h}, put at the next frame
+    raf: 0,
     pw: 0,
     ph: 0,
-    audio: null,   // AudioContext, or null without one
-    speaker: null, // AudioWorkletNode or ScriptProcessorNode
-    blocks: [],    // ScriptProcessor's queue: {at, samples}
-    ready: false,  // the speaker can take samples
-    field: null,   // the hidden text field that brings up a soft keyboard
-    state: {},     // what tests and measurements read (window.zkState)
-    recording: [], // the session as recorded so far, in chunks (zk_web_record)
+    audio: null,    // AudioContext, or null without one
+    speaker: null,  // AudioWorkletNode or ScriptProcessorNode
+    blocks: [],     // ScriptProcessor's queue: {at, samples}
+    ready: false,   // the speaker can take samples
+    field: null,    // the text field that brings up a soft keyboard and takes its typing
+    composing: false,
+    touch: false,   // a touch screen: taps, the on-screen keys
+    lastTouch: -1e9,
+    lastTap: null,  // {t, x, y} of the last tap outside play, for a double tap
+    started: false, // the first gesture came
+    ended: false,
+    said: '',
+    state: {},      // what tests and measurements read (window.zkState)
+    recording: [],  // the session as recorded so far, in chunks (zk_web_record)
+    listeners: [],  // [target, type, fn, options]: removed when the program ends
+    wake: null,     // the MessageChannel that ends a sleep's first step
+    waking: null,
 
-    // The largest 4:3 canvas the window holds above the hint, its backing store in device pixels.
-    layout: function() {
-      var c = ZK.canvas;
-      if (!c) return;
-      var hint = document.getElementById('hint');
-      var full = !!document.fullscreenElement;
-      var hh = (hint && !full) ? hint.offsetHeight : 0;
-      var aw = Math.max(1, window.innerWidth), ah = Math.max(1, window.innerHeight - hh);
-      var w = Math.min(aw, ah * 4 / 3), h = w * 3 / 4;
-      w = Math.floor(w); h = Math.floor(h);
-      c.style.width = w + 'px';
-      c.style.height = h + 'px';
-      var dpr = window.devicePixelRatio || 1;
-      var bw = Math.max(1, Math.round(w * dpr)), bh = Math.max(1, Math.round(h * dpr));
-      if (c.width !== bw || c.height !== bh) {
-        c.width = bw;
-        c.height = bh;
-        ZK.scale();
-      }
+    on: function(target, type, fn, options) {
+      target.addEventListener(type, fn, options);
+      ZK.listeners.push([target, type, fn, options]);
     },
 
-    // Sharp pixels at any size: nearest up by whole numbers to at least the canvas, then one
-    // linear step down the last fraction, so that only the seams between pixels are blended.
-    scale: function() {
-      var c = ZK.canvas, pw = ZK.pw, ph = ZK.ph;
-      if (!c || !pw) return;
-      var g = c.getContext('2d');
-      var kx = Math.max(1, Math.ceil(c.width / pw)), ky = Math.max(1, Math.ceil(c.height / ph));
-      if (pw * kx === c.width && ph * ky === c.height) {
-        g.imageSmoothingEnabled = false;
-        g.drawImage(ZK.source, 0, 0, c.width, c.height);
+    // A call into the host with one string argument (and a number), or two strings and a number.
+    withString: function(fn, text, arg) {
+      var n = lengthBytesUTF8(text) + 1, p = _malloc(n);
+      stringToUTF8(text, p, n);
+      var r = fn(p, arg);
+      _free(p);
+      return r;
+    },
+    withStrings: function(fn, a, b, arg) {
+      return ZK.withString(function(pa) { return ZK.withString(function(pb) { return fn(pa, pb, arg); }, b); }, a);
+    },
+
+    // The line below the picture: what this device needs to know.
+    hint: function() {
+      var tip = document.getElementById('tip');
+      if (!tip || ZK.ended || ZK.state.error) return;
+      tip.textContent = ZK.touch ?
+        'Tap to go on; the keys answer. In a game drag anywhere to steer, tap to shoot, hold for the left ' +
+        'button, a second finger for the right. Double tap: full screen.' :
+        'Click the picture to capture the mouse; Esc frees it (Esc again reaches the game). F11 or double-click: ' +
+        'full screen.';
+    },
+
+    setTouch: function() {
+      if (ZK.touch) return;
+      ZK.touch = true;
+      document.documentElement.classList.add('touch');
+      ZK.hint();
+    },
+
+    // A polite announcement, and the picture's name, when what the screen asks for changes.
+    describe: function() {
+      var s = ZK.state, text;
+      if (ZK.ended) text = s.status === 0 ? 'The game has ended.' : 'The game stopped.';
+      else if (s.playing) text = 'A game is being played.';
+      else if (s.lineEntry) text = 'The game asks for a line: type it, then Enter.';
+      else if (s.waiting) text = s.mode === 0 ? 'A text screen: press a key to go on.' :
+                                               'The picture waits: press a key or tap to go on.';
+      else text = s.mode === 0 ? 'A text screen.' : 'The game is showing pictures.';
+      if (text === ZK.said) return;
+      ZK.said = text;
+      if (ZK.canvas) ZK.canvas.setAttribute('aria-label', 'ZUN KORBA: ' + text);
+      var say = document.getElementById('say');
+      if (say) say.textContent = text;
+    },
+
+    gesture: function() {
+      ZK.resumeAudio();
+      if (!ZK.started) {
+        ZK.started = true;
+        var st = document.getElementById('start');
+        if (st) st.remove();
+      }
+      if (!ZK.ended) _zk_web_gesture();
+    },
+
+    resumeAudio: function() {
+      var a = ZK.audio;
+      if (a && a.state === 'suspended') a.resume().catch(function() {});
+    },
+
+    fullscreen: function() {
+      var d = document;
+      if (d.fullscreenElement) {
+        if (d.exitFullscreen) d.exitFullscreen().catch(function() {});
         return;
       }
-      var big = ZK.big;
-      if (big.width !== pw * kx || big.height !== ph * ky) {
-        big.width = pw * kx;
-        big.height = ph * ky;
+      var el = d.documentElement;
+      if (!el.requestFullscreen) return;
+      var p = el.requestFullscreen({navigationUI: 'hide'});
+      if (p && p.then) {
+        p.then(function() {
+          // A phone plays its 4:3 picture best across; browsers allow the lock only in full screen.
+          if (ZK.touch && screen.orientation && screen.orientation.lock)
+            screen.orientation.lock('landscape').catch(function() {});
+        }, function() {});
       }
-      var bg = big.getContext('2d');
-      bg.imageSmoothingEnabled = false;
-      bg.drawImage(ZK.source, 0, 0, big.width, big.height);
-      g.imageSmoothingEnabled = true;
-      g.imageSmoothingQuality = 'low';  // plain bilinear: no mipmaps that would blur whole pixels
-      g.drawImage(big, 0, 0, c.width, c.height);
     },
 
-    hint: function(text, error) {
-      var h = document.getElementById('hint');
-      if (!h) return;
-      h.textContent = text;
-      h.className = error ? 'error' : '';
-      ZK.layout();
+    // The host's mute key (Ctrl+F8), pressed for the player.
+    mute: function() {
+      var b = document.getElementById('mute');
+      var on = b.getAttribute('aria-pressed') !== 'true';
+      b.setAttribute('aria-pressed', on ? 'true' : 'false');
+      b.textContent = on ? 'Sound off' : 'Sound on';
+      if (!ZK.ended) ZK.withStrings(_zk_web_key, 'F8', 'F8', 1);
+      ZK.state.muted = on;
+    },
+
+    // The picture handed over last, put on the canvas once per animation frame: the rows and
+    // columns that changed since the last frame.
+    frame: function(ts) {
+      ZK.raf = 0;
+      var p = ZK.pending;
+      if (!p) return;
+      ZK.pending = null;
+      var c = ZK.canvas;
+      if (c.width !== p.w || c.height !== p.h) {
+        c.width = p.w;
+        c.height = p.h;
+        ZK.img = null;
+      }
+      if (!ZK.img) {
+        ZK.img = ZK.ctx.createImageData(p.w, p.h);
+        p.x0 = 0, p.y0 = 0, p.x1 = p.w, p.y1 = p.h;
+      }
+      var data = ZK.img.data, stride = p.w * 4;
+      if (p.x0 === 0 && p.x1 === p.w) {
+        data.set(HEAPU8.subarray(p.ptr + p.y0 * stride, p.ptr + p.y1 * stride), p.y0 * stride);
+      } else {
+        for (var y = p.y0; y < p.y1; ++y) {
+          var o = y * stride + p.x0 * 4;
+          data.set(HEAPU8.subarray(p.ptr + o, p.ptr + y * stride + p.x1 * 4), o);
+        }
+      }
+      ZK.ctx.putImageData(ZK.img, 0, 0, p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
+      var now = performance.now();
+      if (!ZK.state.firstPicture) ZK.state.firstPicture = now;
+      if (window.zkFrames) window.zkFrames.push(ts);  // a measurement asked for the frame times
+    },
+
+    // --- The page's events.
+    keydown: function(e) {
+      // A control of the page that has the focus keeps its keys (Tab moves between them).
+      var t = e.target;
+      if (t !== document.body && t !== ZK.canvas && t !== ZK.field && t !== document.documentElement) return;
+      if (e.key === 'Tab' || e.isComposing || e.keyCode === 229) return;  // the focus's, the input method's
+      if (e.key !== 'Escape') ZK.gesture();
+      var mods = (e.ctrlKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.metaKey ? 4 : 0) | (e.shiftKey ? 8 : 0);
+      if (ZK.withStrings(_zk_web_key, e.key, e.code || '', mods)) e.preventDefault();
+    },
+
+    mousedown: function(e) {
+      if (performance.now() - ZK.lastTouch < 1000) return;  // the browser's echo of a touch
+      var b = e.button === 0 ? 0 : e.button === 2 ? 1 : e.button === 1 ? 2 : -1;
+      if (b < 0) return;
+      ZK.gesture();
+      _zk_web_button(b, 1);
+      if (b === 1) e.preventDefault();
+    },
+
+    mouseup: function(e) {
+      if (performance.now() - ZK.lastTouch < 1000) return;
+      var b = e.button === 0 ? 0 : e.button === 2 ? 1 : e.button === 1 ? 2 : -1;
+      if (b >= 0) _zk_web_button(b, 0);
+    },
+
+    mousemove: function(e) {
+      if (performance.now() - ZK.lastTouch < 1000) return;
+      var dx = Math.round(e.movementX || 0);
+      if (dx) _zk_web_motion(dx, document.pointerLockElement === ZK.canvas ? 1 : 0);
+    },
+
+    dblclick: function(e) {
+      // A double-click in play is two shots, not a request for full screen.
+      if (document.pointerLockElement || performance.now() - ZK.lastTouch < 1000) return;
+      ZK.fullscreen();
+      e.preventDefault();
+    },
+
+    // Every touch on the page is the game's, but those on its keys and links: the room the
+    // picture leaves is a touchpad.
+    ontouch: function(e) {
+      var t = e.target;
+      if (t && t.closest && t.closest('button, a, input')) return;
+      ZK.setTouch();
+      ZK.lastTouch = performance.now();
+      var type = e.type === 'touchstart' ? 0 : e.type === 'touchmove' ? 1 : 2;
+      // No scrolling, zoom or selection in play; outside play a pinch still zooms the page.
+      if (ZK.state.playing && e.cancelable) e.preventDefault();
+      // A touch's end makes no mouse events of its own (they would move the focus off the soft
+      // keyboard's field) and no double-tap zoom.
+      if (type === 2 && e.cancelable) e.preventDefault();
+      var now = performance.now() / 1000;
+      for (var i = 0; i < e.changedTouches.length; ++i) {
+        var p = e.changedTouches[i];
+        if (e.type === 'touchend' && !ZK.state.playing && !document.fullscreenElement) {
+          // Two taps close together outside play: full screen (each tap still goes on).
+          var last = ZK.lastTap, x = p.clientX, y = p.clientY;
+          if (last && now - last.t < 0.35 && Math.abs(x - last.x) < 40 && Math.abs(y - last.y) < 40) {
+            ZK.lastTap = null;
+            ZK.fullscreen();
+          } else {
+            ZK.lastTap = {t: now, x: x, y: y};
+          }
+        }
+        _zk_web_touch(type, p.identifier, p.clientX, p.clientY, now);
+      }
+      if (e.type === 'touchend') ZK.gesture();  // the touch that a browser counts as a gesture
+    },
+
+    // The field the soft keyboard types into: a character at a time, or a whole composition at
+    // its end (an input method's or a predictive keyboard's updates are not typing).
+    fieldEvents: function(f) {
+      var sentinel = '  ';  // something for a soft keyboard's backspace to delete
+      f.value = sentinel;
+      var reset = function() { f.value = sentinel; };
+      ZK.on(f, 'compositionstart', function() { ZK.composing = true; });
+      ZK.on(f, 'compositionend', function(e) {
+        ZK.composing = false;
+        if (e.data) ZK.withString(_zk_web_text, e.data);
+        reset();
+      });
+      ZK.on(f, 'input', function(e) {
+        var t = e.inputType || '';
+        if (ZK.composing || e.isComposing || t === 'insertCompositionText' || t === 'deleteCompositionText' ||
+            t === 'insertFromComposition') return;
+        if (t.indexOf('delete') === 0) {
+          ZK.withString(_zk_web_screen_key, 'Backspace');
+        } else if (t === 'insertLineBreak' || t === 'insertParagraph') {
+          ZK.withString(_zk_web_screen_key, 'Enter');
+        } else {
+          var typed = e.data != null ? e.data : f.value.slice(sentinel.length);
+          if (typed) ZK.withString(_zk_web_text, typed);
+        }
+        reset();
+      });
+    },
+
+    // Gamepads with the standard mapping: A, B, X, Y, Back, Start, the d-pad, the left stick,
+    // each change told to the kit (which maps them).
+    pads: false,
+    padState: {},
+    padButtons: [[0, 0], [1, 1], [2, 2], [3, 3], [9, 4], [8, 5], [12, 6], [13, 7], [14, 8], [15, 9]],
+    readPads: function() {
+      var list = navigator.getGamepads ? navigator.getGamepads() : [];
+      var seen = {};
+      for (var i = 0; i < list.length; ++i) {
+        var g = list[i];
+        if (!g || !g.connected || g.mapping !== 'standard') continue;
+        seen[g.index] = true;
+        var was = ZK.padState[g.index];
+        if (!was) {
+          was = ZK.padState[g.index] = {buttons: [], axes: [0, 0]};
+          _zk_web_pad(0, g.index, 0, 0);
+        }
+        ZK.padButtons.forEach(function(m) {
+          var b = g.buttons[m[0]], down = !!(b && b.pressed);
+          if (down !== !!was.buttons[m[1]]) {
+            was.buttons[m[1]] = down;
+            _zk_web_pad(2, g.index, m[1], down ? 1 : 0);
+          }
+        });
+        for (var a = 0; a < 2; ++a) {
+          var v = g.axes[a] || 0;
+          if (v !== was.axes[a]) {
+            was.axes[a] = v;
+            _zk_web_pad(3, g.index, a, v);
+          }
+        }
+      }
+      Object.keys(ZK.padState).forEach(function(k) {
+        if (!seen[k]) {
+          delete ZK.padState[k];
+          _zk_web_pad(1, Number(k), 0, 0);
+        }
+      });
+    },
+
+    keys: function() {
+      var bar = document.getElementById('bar');
+      if (!bar) return;
+      ZK.on(bar, 'click', function(e) {
+        var b = e.target.closest('button');
+        if (!b) return;
+        ZK.gesture();
+        if (b.id === 'fs') ZK.fullscreen();
+        else if (b.id === 'mute') ZK.mute();
+        else if (b.id === 'kbd') { if (!ZK.ended) ZK.field.focus({preventScroll: true}); return; }
+        else if (b.dataset.key && !ZK.ended) ZK.withString(_zk_web_screen_key, b.dataset.key);
+        // A tap or click gives the keys back to the game; a key pressed on a focused control
+        // leaves the focus there.
+        if (e.detail > 0 && !ZK.ended && document.activeElement === b) ZK.canvas.focus({preventScroll: true});
+      });
     },
 
     // The speaker: samples arrive in blocks, each with the audio frame at which it is heard;
@@ -130,90 +371,88 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  zk_web_init__deps: ['$ZK'],
+  zk_web_init__deps: ['$ZK', 'zk_web_key', 'zk_web_screen_key', 'zk_web_text', 'zk_web_button', 'zk_web_motion',
+                      'zk_web_lock_change', 'zk_web_focus_lost', 'zk_web_touch', 'zk_web_gesture', 'zk_web_pad', 'malloc',
+                      'free'],
   zk_web_init: function() {
     var c = document.getElementById('screen');
     ZK.canvas = c;
-    ZK.source = document.createElement('canvas');
-    ZK.big = document.createElement('canvas');
-    c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
-    c.addEventListener('touchstart', function(e) { e.preventDefault(); }, {passive: false});
-    c.addEventListener('touchmove', function(e) { e.preventDefault(); }, {passive: false});
-    window.addEventListener('resize', ZK.layout);
-    document.addEventListener('fullscreenchange', ZK.layout);
-    if (window.matchMedia) {
-      // A change of device pixel ratio (zoom, another monitor) does not always resize the window.
-      var watch = function() {
-        var m = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
-        var once = function() { ZK.layout(); watch(); };
-        if (m.addEventListener) m.addEventListener('change', once, {once: true});
-      };
-      watch();
-    }
-    // The soft keyboard's field: off screen, never scrolled into view, no corrections.
-    var f = document.createElement('input');
-    f.type = 'text';
-    f.id = 'soft-keys';
-    f.autocomplete = 'off';
-    f.setAttribute('autocapitalize', 'off');
-    f.setAttribute('autocorrect', 'off');
-    f.spellcheck = false;
-    f.setAttribute('aria-hidden', 'true');
-    f.style.cssText = 'position:fixed;left:0;bottom:0;width:1px;height:1px;opacity:0;border:0;padding:0;';
-    document.body.appendChild(f);
-    ZK.field = f;
-    var sentinel = '  ';
-    f.value = sentinel;
-    f.addEventListener('input', function(e) {
-      var t = e.inputType || '';
-      if (t.indexOf('delete') === 0) {
-        Module._zk_web_soft_key(1);
-      } else if (t === 'insertLineBreak' || t === 'insertParagraph') {
-        Module._zk_web_soft_key(2);
-      } else {
-        var typed = e.data != null ? e.data : f.value.slice(sentinel.length);
-        if (typed) {
-          var n = lengthBytesUTF8(typed) + 1, p = _malloc(n);
-          stringToUTF8(typed, p, n);
-          Module._zk_web_text(p);
-          _free(p);
-        }
-      }
-      f.value = sentinel;
+    ZK.ctx = c.getContext('2d', {alpha: false});
+    var doc = document;
+    ZK.on(window, 'keydown', ZK.keydown, true);
+    ZK.on(c, 'mousedown', ZK.mousedown);
+    ZK.on(doc, 'mouseup', ZK.mouseup);
+    ZK.on(doc, 'mousemove', ZK.mousemove);
+    ZK.on(c, 'dblclick', ZK.dblclick);
+    ZK.on(c, 'contextmenu', function(e) { e.preventDefault(); });
+    ZK.on(doc, 'pointerlockchange', function() { _zk_web_lock_change(doc.pointerLockElement === c ? 1 : 0); });
+    ZK.on(window, 'blur', function() { _zk_web_focus_lost(); });
+    ['touchstart', 'touchmove', 'touchend', 'touchcancel'].forEach(function(t) {
+      ZK.on(doc, t, ZK.ontouch, {passive: false});
     });
+    // The soft keyboard's field: out of sight, never scrolled to, no corrections; named, since
+    // a screen reader can reach it while a line is read.
+    var f = doc.getElementById('soft-keys');
+    ZK.field = f;
+    ZK.fieldEvents(f);
+    ZK.keys();
+    ZK.on(window, 'gamepadconnected', function() { ZK.pads = true; });
+    // The browser's own full screen (F11) does not say so through the Fullscreen API.
+    ZK.on(doc, 'fullscreenchange', function() {
+      var b = doc.getElementById('fs');
+      if (b) b.setAttribute('aria-pressed', doc.fullscreenElement ? 'true' : 'false');
+    });
+    // A soft keyboard shrinks the visual viewport; the layout follows where the browser does not
+    // resize the page itself.
+    var vv = window.visualViewport;
+    if (vv) {
+      var fit = function() { doc.documentElement.style.setProperty('--app-h', vv.height + 'px'); };
+      ZK.on(vv, 'resize', fit);
+      fit();
+    }
+    if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) ZK.setTouch();
+    ZK.hint();
     window.zkState = ZK.state;
-    ZK.layout();
+    if (doc.activeElement === doc.body) c.focus({preventScroll: true});
+    ZK.describe();
     ZK.startAudio();
   },
 
-  // The picture, 0xAARRGGBB words turned into RGBA bytes by the host.
+  // The picture as RGBA bytes, and the box of it that changed; it stays in the host's buffer
+  // until the next one. Pictures handed over between two frames add up their boxes.
   zk_web_draw__deps: ['$ZK'],
-  zk_web_draw: function(ptr, w, h) {
-    var s = ZK.source;
-    if (s.width !== w || s.height !== h) {
-      s.width = w;
-      s.height = h;
-    }
+  zk_web_draw: function(ptr, w, h, x0, y0, x1, y1) {
     ZK.pw = w;
     ZK.ph = h;
-    var now = performance.now();
-    if (!ZK.state.firstPicture) ZK.state.firstPicture = now;
-    if (window.zkFrames) window.zkFrames.push(now);  // a measurement asked for the frame times
-    var img = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h);
-    s.getContext('2d').putImageData(img, 0, 0);
-    ZK.scale();
+    var p = ZK.pending;
+    if (p && p.w === w && p.h === h) {
+      p.ptr = ptr;
+      p.x0 = Math.min(p.x0, x0), p.y0 = Math.min(p.y0, y0), p.x1 = Math.max(p.x1, x1), p.y1 = Math.max(p.y1, y1);
+    } else {
+      ZK.pending = {ptr: ptr, w: w, h: h, x0: p ? 0 : x0, y0: p ? 0 : y0, x1: p ? w : x1, y1: p ? h : y1};
+    }
+    if (!ZK.raf) ZK.raf = requestAnimationFrame(ZK.frame);
   },
 
   zk_web_sleep__deps: ['$ZK'],
   zk_web_sleep: function(ms) {
     // A timer set from a message task starts a fresh chain: timers set from timers are held to
     // at least 4 ms after a few links, and a hidden page would stretch long chains to a minute.
-    Asyncify.handleSleep(function(wakeUp) {
-      var ch = new MessageChannel();
-      ch.port1.onmessage = function() {
-        if (ms > 0) setTimeout(wakeUp, ms); else wakeUp();
-      };
-      ch.port2.postMessage(0);
+    // One channel serves every sleep (a new one each time costs more than the sleep).
+    ZK.state.sleeps = (ZK.state.sleeps || 0) + 1;
+    Asyncify.handleSleep(function(wake) {
+      // Gamepads are read, not told: their changes are queued just before the game goes on.
+      var wakeUp = ZK.pads ? function() { ZK.readPads(); wake(); } : wake;
+      if (!ZK.wake) {
+        ZK.wake = new MessageChannel();
+        ZK.wake.port1.onmessage = function() {
+          var w = ZK.waking;
+          ZK.waking = null;
+          if (w) w();
+        };
+      }
+      ZK.waking = ms > 0 ? function() { setTimeout(wakeUp, ms); } : wakeUp;
+      ZK.wake.port2.postMessage(0);
     });
   },
 
@@ -223,19 +462,6 @@ mergeInto(LibraryManager.library, {
     HEAP32[(out >> 2) + 1] = d.getMinutes();
     HEAP32[(out >> 2) + 2] = d.getSeconds();
     HEAP32[(out >> 2) + 3] = Math.floor(d.getMilliseconds() / 10);
-  },
-
-  zk_web_hint__deps: ['$ZK'],
-  zk_web_hint: function(text, error) { ZK.hint(UTF8ToString(text), !!error); },
-
-  zk_web_fullscreen: function() {
-    var d = document;
-    if (d.fullscreenElement) {
-      if (d.exitFullscreen) d.exitFullscreen();
-    } else {
-      var el = d.documentElement;
-      if (el.requestFullscreen) el.requestFullscreen().catch(function() {});
-    }
   },
 
   zk_web_request_lock__deps: ['$ZK'],
@@ -252,6 +478,28 @@ mergeInto(LibraryManager.library, {
     if (document.pointerLockElement && document.exitPointerLock) document.exitPointerLock();
   },
 
+  zk_web_set_fullscreen__deps: ['$ZK'],
+  zk_web_set_fullscreen: function(on) {
+    if (!!on !== !!document.fullscreenElement) ZK.fullscreen();
+  },
+
+  zk_web_is_fullscreen: function() { return document.fullscreenElement ? 1 : 0; },
+
+  // A file the player asked for, offered as a download.
+  zk_web_download: function(name, ptr, n) {
+    try {
+      var url = URL.createObjectURL(new Blob([HEAPU8.slice(ptr, ptr + n)]));
+      var a = document.createElement('a');
+      a.href = url;
+      a.download = UTF8ToString(name);
+      a.click();
+      setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
   zk_web_soft_keyboard__deps: ['$ZK'],
   zk_web_soft_keyboard: function(on) {
     var f = ZK.field;
@@ -259,7 +507,7 @@ mergeInto(LibraryManager.library, {
     if (on) {
       if (document.activeElement !== f) f.focus({preventScroll: true});
     } else if (document.activeElement === f) {
-      f.blur();
+      ZK.canvas.focus({preventScroll: true});
     }
   },
 
@@ -274,31 +522,8 @@ mergeInto(LibraryManager.library, {
     return a.state === 'running' && ZK.ready ? 2 : 1;
   },
 
-  zk_web_audio_resume__deps: ['$ZK'],
-  zk_web_audio_resume: function() {
-    var a = ZK.audio;
-    if (a && a.state === 'suspended') a.resume().catch(function() {});
-  },
-
   zk_web_audio_rate__deps: ['$ZK'],
   zk_web_audio_rate: function() { return ZK.audio ? ZK.audio.sampleRate : 48000; },
-
-  // The audio clock against performance.now(), in seconds: the moment now is heard, when the
-  // browser says so, else the context's own time.
-  zk_web_audio_clock__deps: ['$ZK'],
-  zk_web_audio_clock: function(now_out) {
-    var a = ZK.audio;
-    var t = a.currentTime, now = performance.now();
-    if (a.getOutputTimestamp) {
-      var ts = a.getOutputTimestamp();
-      if (ts && ts.performanceTime > 0 && ts.contextTime > 0) {
-        t = ts.contextTime;
-        now = ts.performanceTime;
-      }
-    }
-    HEAPF64[now_out >> 3] = now / 1000;
-    return t;
-  },
 
   zk_web_audio_frame__deps: ['$ZK'],
   zk_web_audio_frame: function() { return ZK.audio.currentTime * ZK.audio.sampleRate; },
@@ -314,7 +539,9 @@ mergeInto(LibraryManager.library, {
 
   zk_web_state__deps: ['$ZK'],
   zk_web_state: function(mode, version, pictures, waiting, playing, locked, audio, line, presses, motion) {
+    // Called at every pump: the page itself changes only when what the screen asks for does.
     var s = ZK.state;
+    var changed = s.mode !== mode || s.waiting !== !!waiting || s.playing !== !!playing || s.lineEntry !== !!line;
     s.mode = mode;
     s.version = version;
     s.pictures = pictures;
@@ -327,6 +554,11 @@ mergeInto(LibraryManager.library, {
     s.motion = motion;
     s.width = ZK.pw;
     s.height = ZK.ph;
+    if (!changed) return;
+    var root = document.documentElement.classList;
+    root.toggle('playing', s.playing);
+    root.toggle('line', s.lineEntry);
+    ZK.describe();
   },
 
   zk_web_game_time__deps: ['$ZK'],
@@ -338,12 +570,24 @@ mergeInto(LibraryManager.library, {
     (s.events = s.events || []).push(UTF8ToString(line));
   },
 
+  // The kit's notices ("zun-korba: muted"): told politely, and kept in the console.
+  zk_web_notice: function(line) {
+    var text = UTF8ToString(line);
+    console.info(text);
+    var say = document.getElementById('say');
+    if (say) say.textContent = text.replace(/^zun-korba: /, '');
+  },
+
   zk_web_error__deps: ['$ZK'],
   zk_web_error: function(line) {
     var text = UTF8ToString(line);
     console.error(text);
     ZK.state.error = text;
-    ZK.hint(text, true);
+    var tip = document.getElementById('tip');
+    if (tip) {
+      tip.textContent = text;
+      tip.className = 'error';
+    }
   },
 
   zk_web_record__deps: ['$ZK'],
@@ -352,16 +596,25 @@ mergeInto(LibraryManager.library, {
     ZK.state.recordedBytes = (ZK.state.recordedBytes || 0) + size;
   },
 
+  // The program has ended: the page's keys and touches go back to the browser, and the
+  // recording of the session, a script zun-korba-headless replays, is offered to keep.
   zk_web_ended__deps: ['$ZK'],
   zk_web_ended: function(status) {
+    ZK.ended = true;
     ZK.state.ended = true;
     ZK.state.status = status;
-    var h = document.getElementById('hint');
-    if (status === 0) ZK.hint('The game has ended. Reload the page to play again.', false);
-    else if (h && h.className !== 'error') ZK.hint('The game stopped (status ' + status + ').', true);
+    ZK.listeners.forEach(function(l) { l[0].removeEventListener(l[1], l[2], l[3]); });
+    ZK.listeners = [];
+    document.documentElement.classList.remove('playing', 'line');
+    document.documentElement.classList.add('ended');
+    var tip = document.getElementById('tip');
+    if (tip && !ZK.state.error) {
+      tip.textContent = status === 0 ? 'The game has ended. Reload the page to play again.' :
+                                       'The game stopped (status ' + status + ').';
+      if (status !== 0) tip.className = 'error';
+    }
     if (document.pointerLockElement && document.exitPointerLock) document.exitPointerLock();
-    // The recording of the session, a script zun-korba-headless replays: offered to keep.
-    if (ZK.recording.length && h) {
+    if (ZK.recording.length && tip) {
       var url = URL.createObjectURL(new Blob(ZK.recording, {type: 'text/plain'}));
       ZK.state.recordingUrl = url;
       var a = document.createElement('a');
@@ -369,9 +622,9 @@ mergeInto(LibraryManager.library, {
       a.href = url;
       a.download = 'zun-korba-session.txt';
       a.textContent = 'Download the recording';
-      a.style.color = 'inherit';
-      h.appendChild(document.createTextNode(' '));
-      h.appendChild(a);
+      tip.appendChild(document.createTextNode(' '));
+      tip.appendChild(a);
     }
+    ZK.describe();
   },
 });

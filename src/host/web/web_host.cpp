@@ -1,480 +1,95 @@
+// The browser host: the kit's Frontend over the page, and the page's own state beside the picture.
 #include "host/web/web_host.h"
 
-#include <emscripten.h>
-#include <emscripten/html5.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-
-#include "host/common/keys.h"
 #include "screen/screen.h"
 
 // The page side (page.js).
 extern "C" {
-void zk_web_init();
-void zk_web_draw(const std::uint8_t* rgba, int w, int h);
-void zk_web_sleep(double ms);
-void zk_web_time_of_day(int* out);
-void zk_web_hint(const char* text, int error);
-void zk_web_fullscreen();
-void zk_web_request_lock();
-void zk_web_exit_lock();
-void zk_web_soft_keyboard(int on);
-int zk_web_soft_keyboard_up();
-int zk_web_audio_state();
-void zk_web_audio_resume();
-double zk_web_audio_rate();
-double zk_web_audio_clock(double* now);
-double zk_web_audio_frame();
-void zk_web_audio_send(double at, const float* samples, int n);
 void zk_web_state(int mode, double version, double pictures, int waiting, int playing, int locked, int audio, int line,
                   double presses, double motion);
 void zk_web_event(const char* line);
+void zk_web_error(const char* line);
 void zk_web_game_time(double t);
+void zk_web_notice(const char* line);
 }
 
 namespace zk {
+
 namespace {
-
-constexpr double kVgaRefreshHz = 70.086;  // the blink counter's rate, as on the desktop
-constexpr double kYieldEvery = 1.0 / 60;  // hand the thread to the browser at least this often
-constexpr double kAudioAhead = 0.04;      // samples rendered ahead of the audio clock
-constexpr double kAudioLatency = 0.05;    // game time to sound: the render-ahead and a margin
-constexpr double kAudioRestart = 2.0;     // a gap longer than this starts the sound afresh
-constexpr double kHoldSeconds = 0.2;      // a touch held this long without moving is a button
-constexpr double kTapTravel = 8;          // CSS pixels a touch may travel and still be a tap
-
-constexpr const char* kHint =
-    "Click the picture to capture the mouse; Esc frees it (Esc again reaches the game). F11 or double-click: full "
-    "screen";
-constexpr const char* kTouchHint =
-    "Tap to go on; in a game drag to steer, hold for the left button, two fingers for the right";
-
-WebHost* g_host = nullptr;
-
-// One code point, whatever its length in UTF-8: a key that types a character.
-bool one_character(const char* s) {
-    const auto c = static_cast<unsigned char>(s[0]);
-    if (c == 0) return false;
-    const std::size_t want = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    return want != 0 && std::strlen(s) == want;
+FrontendOptions with_notices(FrontendOptions options, std::ostream& notices) {
+    options.notices = &notices;
+    return options;
 }
-
-// The browser's names of the keys that have no character, as the key table names them.
-const char* key_name(const char* key) {
-    static const struct {
-        const char* browser;
-        const char* ours;
-    } names[] = {{"Escape", "Esc"},       {"Esc", "Esc"},    {"Enter", "Enter"},    {"Backspace", "Backspace"},
-                 {"Tab", "Tab"},          {"ArrowUp", "Up"}, {"ArrowDown", "Down"}, {"ArrowLeft", "Left"},
-                 {"ArrowRight", "Right"}, {"Home", "Home"},  {"End", "End"},        {"PageUp", "PgUp"},
-                 {"PageDown", "PgDn"},    {"Insert", "Ins"}, {"Delete", "Del"}};
-    for (const auto& n : names)
-        if (std::strcmp(key, n.browser) == 0) return n.ours;
-    if (key[0] == 'F' && key[1] >= '1' && key[1] <= '9') return key;  // F1 .. F12 (checked by the table)
-    return nullptr;
-}
-
-EM_BOOL on_keydown(int, const EmscriptenKeyboardEvent* e, void*) {
-    bool handled = false;
-    g_host->on_key(e->key, e->ctrlKey, e->altKey, e->metaKey, handled);
-    return handled;
-}
-
-int button_number(unsigned short b) { return b == 0 ? 0 : b == 2 ? 1 : b == 1 ? 2 : -1; }
-
-EM_BOOL on_mousedown(int, const EmscriptenMouseEvent* e, void*) {
-    const int b = button_number(e->button);
-    if (b >= 0) g_host->on_button(b, true);
-    return b >= 0;
-}
-
-EM_BOOL on_mouseup(int, const EmscriptenMouseEvent* e, void*) {
-    const int b = button_number(e->button);
-    if (b >= 0) g_host->on_button(b, false);
-    return false;
-}
-
-EM_BOOL on_mousemove(int, const EmscriptenMouseEvent* e, void*) {
-    EmscriptenPointerlockChangeEvent pl{};
-    const bool locked = emscripten_get_pointerlock_status(&pl) == EMSCRIPTEN_RESULT_SUCCESS && pl.isActive;
-    if (e->movementX != 0) g_host->on_motion(static_cast<int>(e->movementX), locked);
-    return false;
-}
-
-EM_BOOL on_dblclick(int, const EmscriptenMouseEvent*, void*) {
-    // A double-click in play is two shots, not a request for full screen.
-    EmscriptenPointerlockChangeEvent pl{};
-    if (emscripten_get_pointerlock_status(&pl) == EMSCRIPTEN_RESULT_SUCCESS && pl.isActive) return false;
-    zk_web_fullscreen();
-    return true;
-}
-
-EM_BOOL on_lockchange(int, const EmscriptenPointerlockChangeEvent* e, void*) {
-    g_host->on_lock_change(e->isActive);
-    return false;
-}
-
-EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
-    g_host->on_focus_lost();
-    return false;
-}
-
-EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void*) {
-    const double now = emscripten_get_now() / 1000.0;
-    for (int i = 0; i < e->numTouches; ++i) {
-        const EmscriptenTouchPoint& t = e->touches[i];
-        if (!t.isChanged) continue;
-        const int id = static_cast<int>(t.identifier);
-        const double x = static_cast<double>(t.clientX), y = static_cast<double>(t.clientY);
-        switch (type) {
-            case EMSCRIPTEN_EVENT_TOUCHSTART: g_host->on_touch_start(id, x, y, now); break;
-            case EMSCRIPTEN_EVENT_TOUCHMOVE: g_host->on_touch_move(id, x, y); break;
-            default: g_host->on_touch_end(id, now); break;
-        }
-    }
-    if (type == EMSCRIPTEN_EVENT_TOUCHEND) g_host->on_gesture();  // a browser's user activation
-    return true;
-}
-
 }  // namespace
-}  // namespace zk
 
-// The soft keyboard's field (page.js).
-extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_text(const char* utf8) {
-    if (zk::g_host) zk::g_host->on_text(utf8);
-}
-extern "C" EMSCRIPTEN_KEEPALIVE void zk_web_soft_key(int which) {
-    if (!zk::g_host) return;
-    bool handled = false;
-    zk::g_host->on_key(which == 1 ? "Backspace" : "Enter", false, false, false, handled);
+WebHost::WebHost(WebPlatform& platform, FrontendOptions options, std::ostream& notices)
+    : Frontend(platform, with_notices(options, notices)),
+      platform_(platform) {
+    platform_.set_before_yield(&WebHost::publish, this);
 }
 
-namespace zk {
-
-WebHost::WebHost() {
-    g_host = this;
-    origin_ms_ = emscripten_get_now();
-    zk_web_init();
-    zk_web_hint(kHint, 0);
-    const char* canvas = "#screen";
-    const char* doc = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, on_keydown);
-    emscripten_set_mousedown_callback(canvas, nullptr, true, on_mousedown);
-    emscripten_set_mouseup_callback(doc, nullptr, true, on_mouseup);
-    emscripten_set_mousemove_callback(doc, nullptr, true, on_mousemove);
-    emscripten_set_dblclick_callback(canvas, nullptr, true, on_dblclick);
-    emscripten_set_pointerlockchange_callback(doc, nullptr, true, on_lockchange);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, on_blur);
-    emscripten_set_touchstart_callback(canvas, nullptr, true, on_touch);
-    emscripten_set_touchmove_callback(canvas, nullptr, true, on_touch);
-    emscripten_set_touchend_callback(canvas, nullptr, true, on_touch);
-    emscripten_set_touchcancel_callback(canvas, nullptr, true, on_touch);
-    last_yield_ = monotonic_seconds();
-}
-
-WebHost::~WebHost() {
-    emscripten_html5_remove_all_event_listeners();
-    g_host = nullptr;
-}
-
-double WebHost::monotonic_seconds() { return (emscripten_get_now() - origin_ms_) / 1000.0; }
-
-TimeOfDay WebHost::time_of_day() {
-    int t[4] = {12, 0, 0, 0};
-    zk_web_time_of_day(t);
-    return {t[0], t[1], std::min(t[2], 59), std::clamp(t[3], 0, 99)};
-}
-
-// The browser runs its events, paints and plays only while the game's thread is handed back.
-void WebHost::yield_to_browser(double seconds) {
-    zk_web_sleep(std::max(0.0, seconds * 1000.0));
-    last_yield_ = monotonic_seconds();
-    feed_audio();
-}
-
-void WebHost::sleep_until(double t) {
-    double now = monotonic_seconds();
-    // Time has passed already: nothing to wait for, unless the browser has waited a frame.
-    if (t <= now) {
-        if (now - last_yield_ >= kYieldEvery) yield_to_browser(0);
-        return;
+int WebHost::Notices::overflow(int c) {
+    if (c == '\n') {
+        zk_web_notice(line_.c_str());
+        line_.clear();
+    } else if (c != traits_type::eof()) {
+        line_ += static_cast<char>(c);
     }
-    // Timers wake a little late, never early: sleep to within a millisecond, do not spin.
-    while (t - now > 0.001) {
-        yield_to_browser(t - now);
-        now = monotonic_seconds();
-    }
+    return c == traits_type::eof() ? 0 : c;
 }
 
-void WebHost::on_key(const char* key, bool ctrl, bool alt, bool meta, bool& handled) {
-    handled = false;
-    if (std::strcmp(key, "F11") == 0) {
-        zk_web_fullscreen();  // the page's full screen, not the browser's own
-        handled = true;
-        return;
-    }
-    const bool is_escape = std::strcmp(key, "Escape") == 0 || std::strcmp(key, "Esc") == 0;
-    if (!is_escape) on_gesture();
-    // Ctrl, Alt or Cmd with a key is the browser's (AltGr, which some systems report as Ctrl+Alt,
-    // types a character).
-    const bool altgr = ctrl && alt && !meta;
-    if (one_character(key)) {
-        if ((ctrl || alt || meta) && !altgr) return;
-        // While the soft keyboard's field has the focus, its input event brings the character.
-        if (zk_web_soft_keyboard_up()) return;
-        for (auto& c : key_codes_for_text(key)) input_.key(std::move(c));
-        handled = true;
-        return;
-    }
-    const char* name = key_name(key);
-    if (!name || ctrl || alt || meta) return;
-    std::string c = key_code_for_name(name);
-    if (c.empty()) return;
-    input_.key(std::move(c));
-    // F-keys reach the game and stay the browser's too (reload, developer tools): the game reads
-    // none of them by name.
-    handled = name[0] != 'F' || std::strlen(name) == 1;
+bool WebHost::CountingSink::key(const std::string& code) {
+    host_.waiting_for_key_ = false;
+    return to_.key(code);
 }
 
-void WebHost::on_text(const std::string& utf8) {
-    for (auto& c : key_codes_for_text(utf8)) input_.key(std::move(c));
+void WebHost::CountingSink::mouse_motion(int dx) {
+    host_.motion_ += dx;
+    to_.mouse_motion(dx);
 }
 
-void WebHost::on_motion(int dx, bool locked) {
-    // The event's own lock state counts too: motion can come before the change of lock is told.
-    if (!mouse_reaches_game() || (playing_ && ever_locked_ && !locked)) return;
-    input_.motion(dx);
-}
-
-void WebHost::on_button(int b, bool down) {
-    if (down) {
-        on_gesture();
-        if (playing_ && ever_locked_ && !locked_ && !touch_seen_) {
-            request_lock();  // this click only takes the pointer back
-            input_.swallow_click(b);
-            return;
-        }
-    }
-    input_.button(b, down);
-}
-
-void WebHost::request_lock() {
-    if (touch_seen_) return;  // a touch screen has no pointer to capture
-    zk_web_request_lock();
-}
-
-void WebHost::on_lock_change(bool locked) {
-    locked_ = locked;
-    if (locked) {
-        ever_locked_ = true;
-        want_lock_ = false;
-        return;
-    }
-    // The browser ended it (Esc, focus lost) or the game did: buttons held are let go.
-    input_.release_held_buttons();
-    if (playing_) want_lock_ = false;  // only a click takes it back now
-}
-
-void WebHost::on_focus_lost() {
-    if (locked_) zk_web_exit_lock();
-    input_.release_held_buttons();
-    for (auto& t : touches_) t.button = false;
-}
-
-// What browsers allow only while handling a user's gesture: sound, the pointer lock, the soft
-// keyboard.
-void WebHost::on_gesture() {
-    zk_web_audio_resume();
-    if (want_lock_ && playing_ && !locked_) request_lock();
-    if (touch_seen_ && line_entry_) zk_web_soft_keyboard(1);
-}
-
-void WebHost::on_touch_start(int id, double x, double y, double now) {
-    if (!touch_seen_) zk_web_hint(kTouchHint, 0);
-    touch_seen_ = true;
-    want_lock_ = false;
-    Touch t;
-    t.id = id, t.x = x, t.y = y, t.began = now;
-    if (!touches_.empty()) {
-        // A second finger is the right button, for as long as it stays.
-        t.button = true;
-        t.which = 1;
-        input_.button(1, true);
-    }
-    touches_.push_back(t);
-}
-
-void WebHost::on_touch_move(int id, double x, double y) {
-    for (auto& t : touches_) {
-        if (t.id != id) continue;
-        const double dx = x - t.x, dy = y - t.y;
-        t.x = x, t.y = y;
-        t.moved += std::hypot(dx, dy);
-        // The first finger drags the funnel, in relative motion as a mouse would.
-        if (&t == &touches_.front() && t.which == 0) { input_.motion(static_cast<int>(std::lround(dx))); }
-    }
-}
-
-void WebHost::on_touch_end(int id, double now) {
-    auto it = std::find_if(touches_.begin(), touches_.end(), [id](const Touch& t) { return t.id == id; });
-    if (it == touches_.end()) return;
-    const Touch t = *it;
-    touches_.erase(it);
-    if (t.button) {
-        input_.button(t.which, false);
-        return;
-    }
-    if (t.which != 0 || t.moved > kTapTravel || now - t.began >= kHoldSeconds) return;
-    // A tap: outside a game the screens wait for a key, and a touch screen has no keyboard until
-    // line entry brings up the soft one; in a game it is a click.
-    if (line_entry_) {
-        zk_web_soft_keyboard(1);
-    } else if (!playing_) {
-        input_.key(" ");
-    } else {
-        input_.button(0, true);
-        input_.button(0, false);
-    }
-}
-
-void WebHost::hold_touches(double now) {
-    if (touches_.empty()) return;
-    Touch& t = touches_.front();
-    if (!t.button && t.which == 0 && t.moved <= kTapTravel && now - t.began >= kHoldSeconds) {
-        t.button = true;
-        input_.button(0, true);
-    }
-}
-
-void WebHost::playing(bool on) {
-    playing_ = on;
-    ever_locked_ = false;
-    want_lock_ = on && !touch_seen_;
-    if (on)
-        request_lock();  // granted at once where the page's last gesture is recent enough
-    else if (locked_)
-        zk_web_exit_lock();
-    publish_state();
+void WebHost::CountingSink::mouse_button(int button, bool down) {
+    if (down) ++host_.presses_;
+    to_.mouse_button(button, down);
 }
 
 void WebHost::pump(InputSink& sink, PumpReason why) {
     // The program waits for a key from its first pump that says so until a key reaches it: the
     // pumps at the requests in between (its poll_key) do not end the wait.
     if (why == PumpReason::waiting_for_key) waiting_for_key_ = true;
-    const double now = monotonic_seconds();
-    if (now - last_yield_ >= kYieldEvery) yield_to_browser(0);
-    hold_touches(now);
-    const InputQueue::Delivered d = input_.deliver(sink);
-    if (d.keys > 0) waiting_for_key_ = false;
-    motion_delivered_ += d.motion;
-    presses_delivered_ += static_cast<std::uint64_t>(d.presses);
-    publish_state();
-}
-
-Phases WebHost::phases_at(double t) const {
-    const auto frame = static_cast<long long>(t * kVgaRefreshHz);
-    return {((frame >> 4) & 1) == 0, ((frame >> 3) & 1) == 0};
+    platform_.breathe();
+    CountingSink counting(sink, *this);
+    Frontend::pump(counting, why);
 }
 
 void WebHost::present(const Screen& s) {
-    const bool line = s.show_cursor;
-    if (line != line_entry_) {
-        line_entry_ = line;
-        if (touch_seen_) zk_web_soft_keyboard(line ? 1 : 0);
-    }
-    const Phases phases = phases_at(monotonic_seconds());
-    if (pictures_ > 0 && picture_key(s, phases, has_blinking_) == key_) return;
-    has_blinking_ = render_picture(s, phases, picture_);
-    key_ = picture_key(s, phases, has_blinking_);
-    // 0xAARRGGBB words to the canvas's R, G, B, A bytes.
-    const std::size_t n = picture_.argb.size();
-    rgba_.resize(n * 4);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t p = picture_.argb[i];
-        rgba_[i * 4 + 0] = static_cast<std::uint8_t>(p >> 16);
-        rgba_[i * 4 + 1] = static_cast<std::uint8_t>(p >> 8);
-        rgba_[i * 4 + 2] = static_cast<std::uint8_t>(p);
-        rgba_[i * 4 + 3] = 255;
-    }
-    zk_web_draw(rgba_.data(), picture_.width, picture_.height);
-    ++pictures_;
+    // Line entry shows its cursor: on a touch screen the soft keyboard comes up.
+    line_entry_ = s.show_cursor;
+    platform_.set_line_entry(line_entry_);
+    Frontend::present(s);
     screen_version_ = s.version();
     screen_mode_ = s.screen_mode();
 }
 
-void WebHost::publish_state() {
-    zk_web_state(screen_mode_, static_cast<double>(screen_version_), static_cast<double>(pictures_), waiting_for_key_,
-                 playing_, locked_, audio_running_ ? 2 : zk_web_audio_state(), line_entry_,
-                 static_cast<double>(presses_delivered_), static_cast<double>(motion_delivered_));
+void WebHost::playing(bool on) {
+    playing_ = on;
+    platform_.set_playing(on);
+    Frontend::playing(on);
+    publish_state();
 }
 
 void WebHost::event(const HostEvent& e) {
     zk_web_event(event_line(e).c_str());
-    if (const auto* error = std::get_if<GameError>(&e)) zk_web_hint(error->message.c_str(), 1);
+    if (const auto* error = std::get_if<GameError>(&e)) zk_web_error(error->message.c_str());
 }
 
-void WebHost::game_time(double t) { zk_web_game_time(t); }
-
-// Keeps the speaker's queue a little ahead of the audio clock. Runs whenever the game hands the
-// thread back, which is at least once a frame.
-void WebHost::feed_audio() {
-    const int state = zk_web_audio_state();
-    if (state != 2) {
-        audio_running_ = false;  // silent, with the same timing
-        return;
-    }
-    const double rate = zk_web_audio_rate();
-    const double frame_now = zk_web_audio_frame();
-    if (!audio_running_ || !synth_ || static_cast<double>(synth_->position()) < frame_now - kAudioRestart * rate) {
-        // Starting, or back after a long gap (a hidden page): a fresh speaker on the audio clock.
-        synth_ = std::make_unique<ToneSynth>(rate);
-        audio_base_ = static_cast<std::int64_t>(frame_now);
-        last_tone_end_ = -1;
-        double host_now = 0;
-        const double ctx = zk_web_audio_clock(&host_now);
-        audio_offset_ = ctx - (host_now - origin_ms_ / 1000.0);
-        audio_running_ = true;
-    }
-    std::int64_t pos = synth_->position() + audio_base_;
-    // Behind the clock (the page was busy): what could not be heard in time is skipped.
-    if (static_cast<double>(pos) < frame_now) {
-        const auto skip = static_cast<int>(frame_now - static_cast<double>(pos));
-        samples_.resize(static_cast<std::size_t>(skip));
-        synth_->render(samples_.data(), skip);
-        pos += skip;
-    }
-    const auto target = static_cast<std::int64_t>(frame_now + kAudioAhead * rate);
-    const auto n = static_cast<int>(target - pos);
-    if (n < 128) return;  // a few milliseconds at least, so messages stay few
-    samples_.resize(static_cast<std::size_t>(n));
-    synth_->render(samples_.data(), n);
-    zk_web_audio_send(static_cast<double>(pos), samples_.data(), n);
-}
-
-void WebHost::speaker(const ToneSchedule& tone) {
-    feed_audio();
-    if (!audio_running_ || !synth_) return;
-    const double rate = synth_->sample_rate();
-    // The pacer's host time of the tone, to the audio clock, plus the render-ahead.
-    const double at = (tone.host_start + audio_offset_ + kAudioLatency) * rate;
-    auto start = static_cast<std::int64_t>(std::llround(at)) - audio_base_;
-    if (tone.length <= 0) {
-        if (tone.ticks == 0) {
-            synth_->silence_from(std::max(start, synth_->position()));  // a zero duration stops the speaker
-            last_tone_end_ = -1;
-        }
-        return;
-    }
-    // A tone queued behind another follows it exactly, whatever the clock did in between.
-    if (last_tone_end_ >= 0 && tone.start == last_tone_game_end_ && std::llabs(last_tone_end_ - start) < rate * 0.02)
-        start = last_tone_end_;
-    start = std::max(start, synth_->position());  // never in the past: what is rendered is sent
-    const std::int64_t end = start + std::max<std::int64_t>(1, std::llround(tone.length * rate));
-    synth_->add(start, end, tone.frequency);
-    last_tone_end_ = end;
-    last_tone_game_end_ = tone.start + tone.length;
+// What the page shows of the host's state is published once per hand-over: the page's scripts run
+// only then.
+void WebHost::publish_state() {
+    zk_web_game_time(game_time_);
+    zk_web_state(screen_mode_, static_cast<double>(screen_version_), static_cast<double>(pictures_drawn()),
+                 waiting_for_key_, playing_, platform_.locked(), sound_active() ? platform_.audio_state() : 0,
+                 line_entry_, static_cast<double>(presses_), static_cast<double>(motion_));
 }
 
 }  // namespace zk

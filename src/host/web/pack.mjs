@@ -1,0 +1,133 @@
+// Finishes the page after emscripten has linked it: the favicon inline, the installed app's icons,
+// manifest and service worker, and zun-korba.html, one file that plays from disk, with the wasm
+// compressed inside it (unpacked by the browser's DecompressionStream).
+//   node pack.mjs BUILD_WEB ICON_DIR
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+const [dir, iconDir] = process.argv.slice(2);
+if (!iconDir) {
+  console.error('usage: node pack.mjs BUILD_WEB ICON_DIR');
+  process.exit(2);
+}
+const read = (name) => fs.readFileSync(path.join(dir, name));
+const write = (name, data) => fs.writeFileSync(path.join(dir, name), data);
+
+// --- PNG (8-bit RGBA, one deflate stream).
+const crcTable = Array.from({length: 256}, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(buf) {
+  let c = 0xffffffff;
+  for (const b of buf) c = crcTable[(c ^ b) & 255] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+function chunk(type, data) {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(data.length, 0);
+  head.write(type, 4, 'latin1');
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+  return Buffer.concat([head, data, crc]);
+}
+function png(size, rgba) {
+  const raw = Buffer.alloc(size * (size * 4 + 1));
+  for (let y = 0; y < size; ++y) rgba.copy(raw, y * (size * 4 + 1) + 1, y * size * 4, (y + 1) * size * 4);
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(size, 0);
+  ihdr.writeUInt32BE(size, 4);
+  ihdr[8] = 8;
+  ihdr[9] = 6;
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', ihdr),
+    chunk('IDAT', zlib.deflateSync(raw, {level: 9})), chunk('IEND', Buffer.alloc(0))]);
+}
+const icon = (size) => {
+  const rgba = fs.readFileSync(path.join(iconDir, `icon-${size}.rgba`));
+  if (rgba.length !== size * size * 4) throw new Error(`icon-${size}.rgba: ${rgba.length} bytes`);
+  return png(size, rgba);
+};
+const favicon = 'data:image/png;base64,' + icon(32).toString('base64');
+write('icon-192.png', icon(192));
+write('icon-512.png', icon(512));
+
+// --- The page for a web server: index.html with the favicon inline.
+const linked = read('index.html').toString('utf8');
+const page = linked.replace('@ZK_ICON@', favicon);
+if (!page.includes(favicon)) throw new Error('index.html: no favicon placeholder');
+write('index.html', page);
+
+write('manifest.webmanifest', JSON.stringify({
+  name: 'ZUN KORBA',
+  short_name: 'ZUN KORBA',
+  description: 'Three mouse games of aim and timing.',
+  start_url: './index.html',
+  scope: './',
+  display: 'fullscreen',
+  background_color: '#000000',
+  theme_color: '#000000',
+  icons: [
+    {src: 'icon-192.png', sizes: '192x192', type: 'image/png'},
+    {src: 'icon-512.png', sizes: '512x512', type: 'image/png'},
+  ],
+}, null, 1) + '\n');
+
+// The service worker: the page's own files kept under a name that changes with them, answered
+// from the cache first; nothing from another origin is touched.
+const files = ['./', './index.html', './index.js', './index.wasm', './manifest.webmanifest', './icon-192.png',
+  './icon-512.png'];
+const version = crypto.createHash('sha256').update(page).update(read('index.js')).update(read('index.wasm'))
+  .digest('hex').slice(0, 16);
+write('sw.js', `// The page's service worker: its own files kept, so that it plays offline after the first visit.
+const CACHE = 'zun-korba-${version}';
+const FILES = ${JSON.stringify(files)};
+self.addEventListener('install', (e) => {
+  e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));
+});
+self.addEventListener('activate', (e) => {
+  e.waitUntil(caches.keys()
+    .then((keys) => Promise.all(keys.filter((k) => k !== CACHE && k.startsWith('zun-korba-')).map((k) => caches.delete(k))))
+    .then(() => self.clients.claim()));
+});
+self.addEventListener('fetch', (e) => {
+  const r = e.request;
+  if (r.method !== 'GET' || new URL(r.url).origin !== self.location.origin) return;
+  e.respondWith(caches.open(CACHE).then((c) => c.match(r, {ignoreSearch: true}).then((hit) => hit ||
+    fetch(r).then((res) => {
+      if (res.ok) c.put(r, res.clone());
+      return res;
+    }))));
+});
+`);
+
+// --- The single file: the script inline, the wasm gzipped and in base64 beside it. It plays from
+// disk, so it names no manifest and registers no worker.
+const wasm = zlib.gzipSync(read('index.wasm'), {level: 9});
+const js = read('index.js').toString('utf8');
+if (js.includes('</script')) throw new Error('index.js holds a closing script tag');
+const loader = `<script>
+  Module.instantiateWasm = function(imports, done) {
+    var b = atob('${wasm.toString('base64')}'), u = new Uint8Array(b.length);
+    for (var i = 0; i < b.length; ++i) u[i] = b.charCodeAt(i);
+    if (typeof DecompressionStream !== 'function') {
+      Module.onAbort('this browser cannot unpack the game (no DecompressionStream)');
+      return {};
+    }
+    new Response(new Blob([u]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer()
+      .then(function(buf) { return WebAssembly.instantiate(buf, imports); })
+      .then(function(r) { done(r.instance, r.module); }, function(e) { Module.onAbort(String(e)); });
+    return {};
+  };
+</script>
+<script>${js}</script>`;
+const tag = /<script[^>]*src="index\.js"[^>]*><\/script>/;
+if (!tag.test(page)) throw new Error('index.html: no script tag for index.js');
+let single = page.replace(tag, () => loader);
+single = single.replace(/<link rel="manifest"[^>]*>\n?/, '');
+single = single.replace(/ *\/\/ Served over http\(s\)[^\n]*\n[^\n]*serviceWorker[^\n]*\n[^\n]*\n/, '');
+if (single.includes('serviceWorker') || single.includes('manifest.webmanifest'))
+  throw new Error('zun-korba.html: the worker or the manifest is still named');
+write('zun-korba.html', single);

@@ -1,0 +1,107 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/common/platform.h"
+
+namespace zk {
+
+// The browser page as the host kit's Platform (emscripten, ASYNCIFY): the page's events turned
+// into raw events, the picture handed to the page's canvas, the kit's sound pulled into the
+// page's AudioWorklet, the pointer lock, full screen and downloads. What only a page has is here
+// too: touch as a touchpad (a drag is relative motion, a tap a click or, outside play, Space, a
+// touch held the left button, a second finger the right one), and the soft keyboard while a line
+// is read. Every rule between the game and the device is the kit's (frontend.h).
+class WebPlatform final : public Platform {
+public:
+    WebPlatform();
+    ~WebPlatform() override;
+    WebPlatform(const WebPlatform&) = delete;
+    WebPlatform& operator=(const WebPlatform&) = delete;
+
+    // --- Platform
+    double now() override;
+    TimeOfDay time_of_day() override;
+    void wait_until(double t) override;
+    void poll(std::vector<PlatformEvent>& events) override;
+    void show(const Frame& frame) override;
+    AudioOpened open_audio(AudioSource& source) override;
+    void run_audio(bool on) override;
+    void close_audio() override;
+    bool capture_pointer(bool on) override;
+    void set_fullscreen(bool on) override;
+    bool fullscreen() const override;
+    Saved save_file(const std::string& name, const std::vector<std::uint8_t>& bytes) override;
+
+    // --- what the page's host tells it
+    void set_playing(bool on) { playing_ = on; }
+    void set_line_entry(bool on);
+    bool locked() const { return locked_; }
+    int audio_state() const;  // 0 none, 1 waiting for a gesture, 2 running
+    // The browser gets the thread now if it has not had it for a frame.
+    void breathe();
+    // Called just before each hand-over to the browser (the page's scripts run only then).
+    void set_before_yield(void (*f)(void*), void* arg) { before_yield_ = f, before_yield_arg_ = arg; }
+
+    // --- the page's events (page.js), queued for the kit's next poll
+    // A keydown by the browser's names (KeyboardEvent.key and .code) and modifiers (1 Ctrl, 2
+    // Alt, 4 Meta, 8 Shift); true when the page keeps the browser's default off.
+    bool on_key(const char* key, const char* code, int mods);
+    // A key of the page's own row: "Esc", "Enter", "Space" or one character.
+    void on_screen_key(const char* name);
+    void on_text(const std::string& utf8);
+    void on_button(int button, bool down);
+    void on_motion(int dx);
+    void on_lock_change(bool locked);
+    void on_focus_lost();
+    void on_touch_start(int id, double x, double y, double t);
+    void on_touch_move(int id, double x, double y);
+    void on_touch_end(int id, double t);
+    // A key, click or touch is being handled: what browsers allow only then.
+    void on_gesture();
+    // A gamepad's change, from the Gamepad API's standard mapping (see zk_web_pad).
+    void on_pad(int kind, int pad, int which, double value);
+
+private:
+    struct Touch {
+        int id = -1;
+        double x = 0, y = 0;  // last position
+        double moved = 0;     // distance since it began
+        double began = 0;
+        bool button = false;  // this touch holds a button down
+        int which = 0;        // 0 left, 1 right
+    };
+
+    void yield_to_browser(double seconds);
+    void read_clock();
+    void feed_audio();
+    void hold_touches(double t);
+    void press(int button, bool down) { events_.push_back(PointerButton{button, down}); }
+
+    std::vector<PlatformEvent> events_;
+    double clock_ = 0;  // the clock as last read
+    int reads_ = 0;     // calls of now() since
+    double last_yield_ = -1;
+    void (*before_yield_)(void*) = nullptr;
+    void* before_yield_arg_ = nullptr;
+
+    bool playing_ = false;
+    bool want_capture_ = false;  // the kit asked for the pointer; a browser grants it at a gesture
+    bool locked_ = false;
+    bool line_entry_ = false;
+    bool touch_seen_ = false;
+    std::vector<Touch> touches_;
+
+    std::vector<std::uint32_t> rgba_;  // the picture as the canvas's RGBA bytes
+    int shown_w_ = 0;
+
+    // Sound: the kit's samples, rendered a little ahead of the audio clock.
+    AudioSource* source_ = nullptr;
+    bool audio_on_ = false;
+    double rate_ = 48000;
+    std::int64_t next_frame_ = -1;  // the audio frame of the next sample to send
+    std::vector<float> samples_;
+};
+
+}  // namespace zk
