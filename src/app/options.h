@@ -8,7 +8,9 @@ namespace zk {
 // What the command line of `zun-korba` sets: the host's picture and sound only, nothing of the game.
 struct ProgramOptions {
     static constexpr int kDefaultWidth = 960, kDefaultHeight = 720;
-    static constexpr int kMinWidth = 320, kMinHeight = 240, kMaxSide = 16384;
+    static constexpr int kMinWidth = 320, kMinHeight = 240;
+    // The largest display made (8K): a window larger than any screen only costs memory.
+    static constexpr int kMaxWidth = 7680, kMaxHeight = 4320;
 
     bool fullscreen = false;
     int width = kDefaultWidth, height = kDefaultHeight;  // the window at start

@@ -42,6 +42,7 @@ TEST(Options, EachOptionSetsOnlyItsOwnField) {
         {{"--window", "640x480"}, with([](auto& o) { o.width = 640, o.height = 480; })},
         {{"--window=1920X1080"}, with([](auto& o) { o.width = 1920, o.height = 1080; })},
         {{"--window", "320x240"}, with([](auto& o) { o.width = 320, o.height = 240; })},
+        {{"--window", "7680x4320"}, with([](auto& o) { o.width = 7680, o.height = 4320; })},
         {{"--volume", "0"}, with([](auto& o) { o.volume = 0; })},
         {{"--volume=100"}, with([](auto& o) { o.volume = 100; })},
         {{"--volume", "35"}, with([](auto& o) { o.volume = 35; })},
@@ -85,6 +86,8 @@ TEST(Options, BadFormsEndWithStatusTwoOneLineNamingItAndTheHint) {
         {{"--window", "319x240"}, "319x240"},
         {{"--window", "640x239"}, "640x239"},
         {{"--window", "99999x480"}, "99999x480"},
+        {{"--window", "7681x4320"}, "7681x4320"},  // wider than any display
+        {{"--window", "7680x4321"}, "7680x4321"},
         {{"--window", "x480"}, "x480"},
         {{"--window", "64ax480"}, "64ax480"},
         {{"--window", "+640x480"}, "+640x480"},
