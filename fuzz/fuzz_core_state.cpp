@@ -34,9 +34,7 @@ void read_and_round_trip(std::string_view bytes) {
     zk::CoreState again;
     try {
         again = zk::read_state(text, kVersion);
-    } catch (const zk::StateRefused& e) {
-        check(false, "a state written by the core is read back");
-    }
+    } catch (const zk::StateRefused& e) { check(false, "a state written by the core is read back"); }
     check(again.frames == s.frames && again.log == s.log, "the state reads back the same");
     check(again.start.hours == s.start.hours && again.start.minutes == s.start.minutes &&
               again.start.seconds == s.start.seconds && again.start.hundredths == s.start.hundredths,

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "input/numbers.h"
 #include "input/errors.h"
+#include "input/numbers.h"
 #include "shell/screens.h"
 
 using zk::fuzz::check;

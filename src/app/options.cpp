@@ -56,8 +56,8 @@ std::string check_window(const std::string& text, int* width, int* height) {
     const auto x = text.find_first_of("xX");
     const std::string bad = "--window: must be WIDTHxHEIGHT, at least " + std::to_string(ProgramOptions::kMinWidth) +
                             "x" + std::to_string(ProgramOptions::kMinHeight) + " and at most " +
-                            std::to_string(ProgramOptions::kMaxWidth) + "x" + std::to_string(ProgramOptions::kMaxHeight) +
-                            ", not " + shown(text);
+                            std::to_string(ProgramOptions::kMaxWidth) + "x" +
+                            std::to_string(ProgramOptions::kMaxHeight) + ", not " + shown(text);
     if (x == std::string::npos) return bad;
     long w = 0, h = 0;
     if (!decimal(text.substr(0, x), w) || !decimal(text.substr(x + 1), h)) return bad;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "input/errors.h"
 #include "input/numbers.h"
 #include "input/random.h"
-#include "input/errors.h"
 
 namespace zk {
 namespace {

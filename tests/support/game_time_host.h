@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/keys.h"
 #include "boundary/host.h"
+#include "host/common/keys.h"
 
 namespace zk::testing {
 
