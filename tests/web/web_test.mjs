@@ -413,6 +413,18 @@ async function phonePortrait(browser, label, url) {
   await touch('touchEnd', []);
   await sleep(150);
   check((await state(page)).presses === t.presses + 1, `${label}: a second finger is the right button`);
+  // The on-screen P pauses: game time stands still until P again (or any key) goes on.
+  const before = (await state(page)).gameTime;
+  await key('Pause');
+  await sleep(200);
+  const held = (await state(page)).gameTime;
+  await sleep(600);
+  const still = (await state(page)).gameTime;
+  await key('Pause');
+  await sleep(600);
+  const after = (await state(page)).gameTime;
+  check(still - held < 0.05 && after - still > 0.2 && held > before, `${label}: the on-screen P pauses the game and goes on`,
+        `game time ${before.toFixed(2)}, paused ${held.toFixed(2)} -> ${still.toFixed(2)}, then ${after.toFixed(2)}`);
   const inPlay = await page.evaluate(() => [...document.querySelectorAll('#bar button')].filter((b) => b.offsetParent).map((b) => b.textContent));
   await page.screenshot({path: path.join(shots, `${label}-game1.png`)});
   await key('Esc');

@@ -329,6 +329,8 @@ void WebPlatform::on_screen_key(const char* name) {
         events_.push_back(KeyDown{KeyId::enter, 0, false});
     else if (std::strcmp(name, "Backspace") == 0)
         events_.push_back(KeyDown{KeyId::backspace, 0, false});
+    else if (std::strcmp(name, "Pause") == 0)  // the host's key: the kit pauses, any key goes on
+        events_.push_back(KeyDown{KeyId::pause, 0, false});
     else if (std::strcmp(name, "Space") == 0)
         events_.push_back(Text{" "});
     else if (one_character(name))
