@@ -320,7 +320,7 @@ TEST(Recorder, AWriteThatFailsLeavesOnlyWholeLines) {
             std::string why;
             const int fd = SessionRecorder::open_file(path, why);
             if (fd < 0) ::_exit(3);
-            PlayerHost player(5, 1, 40);
+            PlayerHost player(122, 3, 300);  // a session long enough to fill the largest limit
             int notices = 0;
             bool failed = false;
             {

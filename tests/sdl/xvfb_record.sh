@@ -69,7 +69,7 @@ session() {
   [ "$ending" = kill ] && want=137
   if [ $status -ne $want ]; then echo "$name: exit status $status"; tail -n 5 "$dir/err.log"; return 1; fi
   local rec="$dir/rec.txt"
-  for what in '^mouse ' '^press left' '^release left' '^press right' '^clock '; do
+  for what in '^moves ' '^press left' '^release left' '^press right' '^clock '; do
     grep -q "$what" "$rec" || { echo "$name: no '$what' line in the recording"; return 1; }
   done
   [ "$game" = 2 ] || grep -q '^key a' "$rec" || { echo "$name: no key in the recording"; return 1; }

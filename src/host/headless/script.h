@@ -28,11 +28,25 @@ private:
 };
 
 struct ScriptCommand {
-    enum Kind : std::uint8_t { wait, run, keys, type, mouse, press, release, snap, dump, quit, play_clock } kind = wait;
+    enum Kind : std::uint8_t {
+        wait,
+        run,
+        keys,
+        type,
+        mouse,
+        press,
+        release,
+        snap,
+        dump,
+        quit,
+        play_clock,
+        moves
+    } kind = wait;
     int line = 0;
     double seconds = 0;              // run; play_clock: the value the clock reads
     std::vector<std::string> codes;  // keys, type: key codes as poll_key returns them
     int amount = 0;                  // mouse: dx; press/release: button
+    std::vector<int> amounts;        // moves: the motion each of the mouse's next takes finds
     std::string file;                // snap, dump
 };
 
