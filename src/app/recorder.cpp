@@ -158,10 +158,16 @@ void SessionRecorder::put_takes() {
             if (zero_takes_ <= kZerosKept) ++zero_takes_;
             continue;
         }
-        if (moves_open_ && zero_takes_ <= kZerosKept && moves_values_ + zero_takes_ < kValuesALine) {
-            // Appended: the line was taken at a pump before, and gives one value a take.
-            buffer_.pop_back();
-            for (; zero_takes_ > 0; --zero_takes_) buffer_ += " 0";
+        if (moves_open_ && zero_takes_ <= kZerosKept) {
+            // Appended: the line is taken at a pump before, and gives one value a take. A full
+            // line goes on in the next, taken at the same pump.
+            if (moves_values_ + zero_takes_ >= kValuesALine) {
+                buffer_ += "moves";
+                moves_values_ = 0;
+            } else {
+                buffer_.pop_back();
+            }
+            for (; zero_takes_ > 0; --zero_takes_, ++moves_values_) buffer_ += " 0";
             buffer_ += ' ' + std::to_string(v) + '\n';
             ++moves_values_;
         } else {
