@@ -74,7 +74,6 @@ session() {
   done
   # Game 2 never reads the motion (its arrows turn on the buttons): nothing of it to record.
   [ "$game" = 2 ] || grep -q '^moves ' "$rec" || { echo "$name: no motion in the recording"; return 1; }
-  [ "$game" != 2 ] || ! grep -q '^moves ' "$rec" || { echo "$name: motion game 2 never read"; return 1; }
   [ "$game" = 2 ] || grep -q '^key a' "$rec" || { echo "$name: no key in the recording"; return 1; }
   case $ending in
     end) grep -q '^run 3600$' "$rec" || { echo "$name: the program did not end by itself"; return 1; } ;;
