@@ -144,10 +144,9 @@ void SessionRecorder::put_input() {
 void SessionRecorder::put_takes() {
     if (!sink_) return;
     const std::uint64_t taken = sink_->mouse_motion_taken();
-    // A `moves` value is given at the first pump after the take before it: any motion between two
-    // takes ends up in the counter alike, saturation included, as the driver counts it whole. So
-    // every take found the counter as counter_ has it, and the ones after the first of several
-    // since the last pump found nothing.
+    // The replay gives a `moves` value at the first pump after the take before it: the counter
+    // then holds at the take what the session's did (saturation included), however the motion
+    // came between. The first take since the last pump found counter_, any more found nothing.
     constexpr long long kMostAValue = 1000000000;  // as a `mouse` line; more reads the same
     constexpr int kZerosKept = 8;                  // takes that found nothing, kept as 0 in a line
     constexpr int kValuesALine = 40;
@@ -248,9 +247,8 @@ bool SessionRecorder::key(const std::string& code) {
 
 void SessionRecorder::mouse_motion(int dx) {
     sink_->mouse_motion(dx);
-    // Saturating as the driver does (MouseDriver::motion).
-    constexpr long long kCountLimit = 1 << 30;
-    counter_ = std::clamp(counter_ + dx, -kCountLimit, kCountLimit);
+    constexpr long long kLimit = MouseDriver::kCountLimit;  // saturating as the driver does
+    counter_ = std::clamp(counter_ + dx, -kLimit, kLimit);
 }
 
 void SessionRecorder::mouse_button(int button, bool down) {

@@ -5,8 +5,6 @@
 namespace zk {
 namespace {
 
-constexpr std::int32_t kCountLimit = 1 << 30;  // counters saturate instead of overflowing
-
 std::int16_t to16(std::int32_t v) { return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767)); }
 
 }  // namespace

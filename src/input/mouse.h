@@ -10,6 +10,8 @@ struct MouseRegisters {
 // The mouse driver model: counts motion and presses between requests as a DOS driver does.
 class MouseDriver {
 public:
+    static constexpr std::int32_t kCountLimit = 1 << 30;  // counters saturate instead of overflowing
+
     // Host side.
     void motion(int dx);
     void button(int button, bool down);  // 0 left, 1 right, 2 middle
