@@ -26,8 +26,9 @@ void HeadlessHost::pump(InputSink& sink, PumpReason why) {
     // One `moves` value between one take of the motion counter and the next: at the first pump
     // after the take before, which comes to the same as where the session gave it.
     if (!moved_ && !moves_.empty()) {
-        sink.mouse_motion(moves_.front());
-        moves_.pop_front();
+        const std::size_t line = moves_.front();
+        sink.mouse_motion(script_.commands.moves_value(line, moves_at_));
+        if (++moves_at_ == script_.commands.moves_count(line)) moves_.pop_front(), moves_at_ = 0;
         moved_ = true;
     }
     // Button changes go through the rule a window's input follows, so that a `press` and a
@@ -62,7 +63,7 @@ void HeadlessHost::follow_script(InputSink& sink, PumpReason why) {
                 why = PumpReason::running;  // the program has keys to read now
                 break;
             case ScriptCommand::mouse: sink.mouse_motion(c.amount); break;
-            case ScriptCommand::moves: moves_.insert(moves_.end(), c.amounts.begin(), c.amounts.end()); break;
+            case ScriptCommand::moves: moves_.push_back(next_); break;
             case ScriptCommand::press: buttons_.button(c.amount, true); break;
             case ScriptCommand::release: buttons_.button(c.amount, false); break;
             case ScriptCommand::snap: write_snapshot(c); break;

@@ -159,6 +159,14 @@ ScriptCommand ScriptCommands::operator[](std::size_t i) const {
     return c;
 }
 
+int ScriptCommands::moves_value(std::size_t i, std::size_t k) const {
+    const Packed& p = packed_.at(i);
+    if (p.kind != ScriptCommand::moves || k >= moves_count(i)) throw std::out_of_range("no such moves value");
+    int v = 0;
+    std::memcpy(&v, data_.data() + p.at + k * sizeof v, sizeof v);
+    return v;
+}
+
 void ScriptCommands::push_back(const ScriptCommand& c) {
     const std::size_t at = data_.size();
     switch (c.kind) {

@@ -78,6 +78,9 @@ public:
     std::size_t size() const { return packed_.size(); }
     bool empty() const { return packed_.empty(); }
     ScriptCommand operator[](std::size_t i) const;
+    // The values of the `moves` command i, one at a time (a runner queues the lines, not copies).
+    std::size_t moves_count(std::size_t i) const { return packed_.at(i).length / sizeof(int); }
+    int moves_value(std::size_t i, std::size_t k) const;
     void push_back(const ScriptCommand& c);
     void reserve(std::size_t n) { packed_.reserve(n); }
     const_iterator begin() const { return {this, 0}; }
