@@ -168,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case zk::ScriptCommand::press:
             case zk::ScriptCommand::release: check(c.amount >= 0 && c.amount <= 2, "an unknown mouse button"); break;
+            case zk::ScriptCommand::moves: check(!c.amounts.empty(), "a moves command with no values"); break;
             case zk::ScriptCommand::play_clock:
                 check(std::isfinite(c.seconds), "a play clock that is not a number");
                 break;

@@ -105,6 +105,7 @@ TimeOfDay SessionRecorder::time_of_day() {
 }
 
 void SessionRecorder::game_time(double t) {
+    put_takes();  // at the pump before, the last one before those takes
     // The runner's first line begins at the first pump.
     if (!have_time_) reached_ = ends_at_ = t;
     if (!have_time_ || t != t_) before_ = have_time_ ? t_ : -std::numeric_limits<double>::infinity();
@@ -134,23 +135,59 @@ void SessionRecorder::reach(double t) {
 }
 
 void SessionRecorder::put_input() {
-    if (keys_.empty() && motion_ == 0) return;
+    if (keys_.empty()) return;
     reach(t_);
-    // The driver saturates its counter: motions of one sign add up the same in any number of
-    // steps, so a line holds one sign only, cut to what a `mouse` line takes.
-    constexpr long long kMostALine = 1000000000;
-    while (motion_ != 0) {
-        const long long step = std::clamp(motion_, -kMostALine, kMostALine);
-        line(mouse_line(step));
-        motion_ -= step;
-    }
-    if (!keys_.empty()) line("key" + keys_);
-    motion_ = 0;
+    line("key" + keys_);
     keys_.clear();
 }
 
+void SessionRecorder::put_takes() {
+    if (!sink_) return;
+    const std::uint64_t taken = sink_->mouse_motion_taken();
+    // The replay gives a `moves` value at the first pump after the take before it: the counter
+    // then holds at the take what the session's did (saturation included), however the motion
+    // came between. The first take since the last pump found counter_, any more found nothing.
+    constexpr long long kMostAValue = 1000000000;  // as a `mouse` line; more reads the same
+    constexpr int kZerosKept = 8;                  // takes that found nothing, kept as 0 in a line
+    constexpr int kValuesALine = 40;
+    for (; taken_ != taken; ++taken_) {
+        const long long v = std::clamp(counter_, -kMostAValue, kMostAValue);
+        counter_ = 0;
+        if (v == 0) {
+            if (zero_takes_ <= kZerosKept) ++zero_takes_;
+            continue;
+        }
+        if (moves_open_ && zero_takes_ <= kZerosKept) {
+            // Appended: the line is taken at a pump before, and gives one value a take. A full
+            // line goes on in the next, taken at the same pump.
+            if (moves_values_ + zero_takes_ >= kValuesALine) {
+                buffer_ += "moves";
+                moves_values_ = 0;
+            } else {
+                buffer_.pop_back();
+            }
+            for (; zero_takes_ > 0; --zero_takes_, ++moves_values_) buffer_ += " 0";
+            buffer_ += ' ' + std::to_string(v) + '\n';
+            ++moves_values_;
+        } else {
+            // The takes before it have had their values: it is given at the pump it comes to.
+            reach(t_);
+            line("moves " + std::to_string(v));
+            moves_open_ = !failed_;
+            moves_values_ = 1;
+        }
+        zero_takes_ = 0;
+    }
+}
+
 void SessionRecorder::pump(InputSink& sink, PumpReason why) {
-    sink_ = &sink;
+    if (sink_ != &sink) {
+        sink_ = &sink;
+        taken_ = sink.mouse_motion_taken();
+        counter_ = 0;
+    } else {
+        put_takes();  // when no game time was told before this pump
+    }
     try {
         inner_.pump(*this, why);
     } catch (const QuitRequested&) {
@@ -174,6 +211,7 @@ void SessionRecorder::pump(InputSink& sink, PumpReason why) {
 }
 
 void SessionRecorder::host_failed() {
+    put_takes();
     put_input();
     reach(t_);
     quit_ = true;
@@ -202,7 +240,6 @@ bool SessionRecorder::key(const std::string& code) {
     if (!sink_->key(code)) return false;  // lost, as on a PC: the replay loses it too
     const std::string name = key_name_for_code(code);
     if (name.empty()) return true;  // nothing a host sends; the program sees nothing of it either
-    if (motion_ != 0) put_input();  // in the order taken
     keys_ += ' ';
     keys_ += name;
     return true;
@@ -210,8 +247,8 @@ bool SessionRecorder::key(const std::string& code) {
 
 void SessionRecorder::mouse_motion(int dx) {
     sink_->mouse_motion(dx);
-    if (!keys_.empty() || (motion_ > 0 && dx < 0) || (motion_ < 0 && dx > 0)) put_input();
-    motion_ += dx;
+    constexpr long long kLimit = MouseDriver::kCountLimit;  // saturating as the driver does
+    counter_ = std::clamp(counter_ + dx, -kLimit, kLimit);
 }
 
 void SessionRecorder::mouse_button(int button, bool down) {
@@ -251,6 +288,7 @@ void SessionRecorder::speaker(const ToneSchedule& tone) {
 void SessionRecorder::finished(const Screen& screen) {
     if (!ended_) {
         ended_ = true;
+        put_takes();  // the last takes' motion shows on the last screen
         put_input();
         if (!quit_) {
             // The program ended by itself after the last request: the replay must not stop there.
@@ -269,12 +307,14 @@ void SessionRecorder::finished(const Screen& screen) {
 }
 
 void SessionRecorder::line(const std::string& text) {
+    moves_open_ = false;
     if (failed_) return;
     buffer_ += text;
     buffer_ += '\n';
 }
 
 void SessionRecorder::flush() {
+    moves_open_ = false;  // what is written stays as it is
     last_flush_ = std::chrono::steady_clock::now();
     if (failed_ || buffer_.empty() || !write_) return;
     const std::string why = write_(buffer_.data(), buffer_.size());

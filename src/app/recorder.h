@@ -13,8 +13,9 @@
 namespace zk {
 
 // Records a session on another host as a script of the headless runner: the time of day at
-// start, then every key, motion and button as the program took it and every play clock value it
-// read, each at the game time of the request that took it (`run` lines between them), and at the
+// start, then every key and button as the program took it and every play clock value it read,
+// each at the game time of the request that took it (`run` lines between them), the motion each
+// take of the mouse's counter found (`moves` lines, which need no `run` of their own), and at the
 // end an `expect` line with the game time, the tones' count and hash and the last screen's hash,
 // which `zun-korba-headless --check` compares the replay with. Only input passes through it: the
 // host it wraps sees the same calls as without it.
@@ -70,11 +71,15 @@ private:
     void mouse_motion(int dx) override;
     void mouse_button(int button, bool down) override;
     bool mouse_button_seen(int button) const override { return sink_->mouse_button_seen(button); }
+    std::uint64_t mouse_motion_taken() const override { return sink_->mouse_motion_taken(); }
 
     // `run` lines so that the lines after them take effect at the pump at game time t.
     void reach(double t);
-    // The keys and motion noted at this pump, as lines.
+    // The keys noted at this pump, as a line.
     void put_input();
+    // The takes of the motion counter since the last pump (which was at game time t_), each with
+    // the motion it found.
+    void put_takes();
     void line(const std::string& text);
     void flush();
     // The wrapped host failed (or quit) between pumps: the replay ends at the last one.
@@ -99,7 +104,11 @@ private:
     double reached_ = 0;       // where the runs written so far end, as the runner adds them up
     double ends_at_ = 0;       // the game time of the pump at which they end
     std::string keys_;         // key names taken at this pump, not yet written
-    long long motion_ = 0;     // motion at this pump, not yet written
+    long long counter_ = 0;    // the driver's motion counter as the program's sink counts it
+    std::uint64_t taken_ = 0;  // the takes of it written
+    bool moves_open_ = false;  // the last line in the buffer is a `moves` line, which takes more
+    int moves_values_ = 0;     // its values
+    int zero_takes_ = 0;       // takes that found nothing since its last value
     bool clock_read_ = false;  // a play clock value has been written
     double last_read_at_ = -std::numeric_limits<double>::infinity();  // the pump of the last reading
     double clock_written_ = 0;                                        // its whole ticks

@@ -51,6 +51,10 @@ public:
     // Whether a read of the mouse has seen the button down since its last press (a host holds
     // back the release of a click that took no time until then).
     virtual bool mouse_button_seen(int button) const = 0;
+    // How many times the program has taken the mouse's motion counter (read it, or reset the
+    // driver): a recording gives each take the motion that came before it, and its replay gives
+    // that motion at the first pump after the take before.
+    virtual std::uint64_t mouse_motion_taken() const = 0;
 };
 
 // Why the game pumps: it is running, or it is waiting for a key with an empty buffer.

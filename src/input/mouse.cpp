@@ -5,8 +5,6 @@
 namespace zk {
 namespace {
 
-constexpr std::int32_t kCountLimit = 1 << 30;  // counters saturate instead of overflowing
-
 std::int16_t to16(std::int32_t v) { return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767)); }
 
 }  // namespace
@@ -37,6 +35,7 @@ void MouseDriver::call(MouseRegisters& r) {
             }
             presses_[0] = presses_[1] = presses_[2] = 0;
             motion_x_ = 0;
+            ++taken_;
             r.m1 = -1, r.m2 = 3;
             return;
         case 5: {  // button press information
@@ -59,6 +58,7 @@ void MouseDriver::call(MouseRegisters& r) {
             r.m3 = to16(motion_x_);
             r.m4 = 0;
             motion_x_ = 0;
+            ++taken_;
             return;
         default: return;  // functions the program does not use leave the registers as they were
     }

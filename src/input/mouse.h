@@ -10,6 +10,8 @@ struct MouseRegisters {
 // The mouse driver model: counts motion and presses between requests as a DOS driver does.
 class MouseDriver {
 public:
+    static constexpr std::int32_t kCountLimit = 1 << 30;  // counters saturate instead of overflowing
+
     // Host side.
     void motion(int dx);
     void button(int button, bool down);  // 0 left, 1 right, 2 middle
@@ -19,6 +21,9 @@ public:
     bool seen(int button) const;
     // Program side: functions 0 (reset), 5 (button press information), 11 (motion counters).
     void call(MouseRegisters& r);
+    // How many times a call has taken the motion counter (function 11 read it, a reset cleared
+    // it): motion given between two takes is the same whenever it comes between them.
+    std::uint64_t motion_taken() const { return taken_; }
     void set_present(bool present) { present_ = present; }
 
 private:
@@ -27,6 +32,7 @@ private:
     int seen_ = 0;   // buttons a read has reported down since their last press
     std::int32_t presses_[3] = {0, 0, 0};
     std::int32_t motion_x_ = 0;
+    std::uint64_t taken_ = 0;
 };
 
 }  // namespace zk

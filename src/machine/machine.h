@@ -64,6 +64,7 @@ public:
     void mouse_motion(int dx) override { mouse.motion(dx); }
     void mouse_button(int button, bool down) override { mouse.button(button, down); }
     bool mouse_button_seen(int button) const override { return mouse.seen(button); }
+    std::uint64_t mouse_motion_taken() const override { return mouse.motion_taken(); }
 
 private:
     double start_of_day_ = 0;  // seconds since midnight at game time 0

@@ -20,8 +20,10 @@
 #include "app/runner.h"
 #include "app/startup.h"
 #include "host/common/keys.h"
+#include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "input/keyboard.h"
+#include "machine/machine.h"
 
 namespace zk {
 namespace {
@@ -320,7 +322,7 @@ TEST(Recorder, AWriteThatFailsLeavesOnlyWholeLines) {
             std::string why;
             const int fd = SessionRecorder::open_file(path, why);
             if (fd < 0) ::_exit(3);
-            PlayerHost player(5, 1, 40);
+            PlayerHost player(122, 3, 300);  // a session long enough to fill the largest limit
             int notices = 0;
             bool failed = false;
             {
@@ -346,6 +348,92 @@ TEST(Recorder, AWriteThatFailsLeavesOnlyWholeLines) {
     }
     if (tmpfs) ::umount(dir.c_str());
     fs::remove_all(dir);
+}
+
+// The motion each take of the mouse's counter found, whatever pumps it came at: a replay reads the
+// same at every take (function 11 read it, a reset cleared it), the driver's saturation included,
+// and motion at every pass costs no `run` line of its own.
+TEST(Recorder, EachTakeOfTheMotionCounterReadsTheSameOnReplay) {
+    // One request of the program: a pump (with the motion given there) and then the call.
+    struct Step {
+        std::vector<int> motion;
+        int call;  // 11: read the counter; 0: reset the driver; -1: poll the keyboard only
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::size_t most_runs;  // `run` lines the recording may hold
+    };
+    std::vector<Step> steady, sparse;
+    for (int i = 0; i < 300; ++i) steady.push_back({{i % 7 + 1}, -1}), steady.push_back({{}, 11});
+    for (int i = 0; i < 60; ++i) sparse.push_back({{}, 11});
+    sparse.insert(sparse.begin() + 3, Step{{4}, 11});
+    sparse.insert(sparse.begin() + 7, Step{{-9}, 11});
+    sparse.push_back({{5}, 11});
+    const Case cases[] = {
+        {"motion at several pumps between two reads", {{{3}, -1}, {{4, -1}, -1}, {{}, 11}, {{2}, -1}, {{}, 11}}, 2},
+        // Saturated one way, then back: the plain sum (0) would read otherwise.
+        {"saturated, then back", {{{2000000000}, -1}, {{-2000000000}, -1}, {{}, 11}, {{}, 11}}, 2},
+        {"saturated the other way", {{{-2000000000, -2000000000}, -1}, {{}, 11}, {{7}, 11}}, 2},
+        {"a reset clears what came before it", {{{5}, -1}, {{}, 0}, {{2}, -1}, {{}, 11}}, 2},
+        {"takes that find nothing, few and many", sparse, 4},
+        {"motion at every pass", steady, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The hand gives each step's motion at the pump of its request.
+        struct Hand final : Host {
+            double t = 0;
+            std::vector<int> give;
+            double monotonic_seconds() override { return t; }
+            TimeOfDay time_of_day() override { return {}; }
+            void sleep_until(double) override {}
+            bool real_time() const override { return false; }
+            void game_time(double at) override { t = at; }
+            void pump(InputSink& sink, PumpReason) override {
+                for (int dx : give) sink.mouse_motion(dx);
+                give.clear();
+            }
+            void present(const Screen&) override {}
+            void speaker(const ToneSchedule&) override {}
+        } hand;
+        auto play = [&](Machine& m, bool giving) {
+            std::vector<int> reads;
+            for (const Step& s : c.steps) {
+                if (giving) hand.give = s.motion;
+                MouseRegisters r;
+                r.m1 = static_cast<std::int16_t>(s.call);
+                if (s.call < 0)
+                    (void)m.poll_key();
+                else
+                    m.mouse_driver_call(r);
+                if (s.call == 11) reads.push_back(r.m3);
+            }
+            return reads;
+        };
+        std::string script;
+        std::vector<int> recorded;
+        {
+            SessionRecorder recorder(
+                hand,
+                [&](const char* d, std::size_t n) {
+                    script.append(d, n);
+                    return std::string();
+                },
+                "test", nullptr);
+            Machine m(recorder);
+            recorded = play(m, true);
+            recorder.finished(m.screen);
+        }
+        HeadlessHost replay(parse_script(script), "", nullptr);
+        Machine again(replay);
+        EXPECT_EQ(play(again, false), recorded) << script;
+        std::size_t runs = 0;
+        for (std::size_t at = script.find("\nrun "); at != std::string::npos; at = script.find("\nrun ", at + 1))
+            ++runs;
+        EXPECT_LE(runs, c.most_runs + 1) << script;  // and the `run 3600` after the end
+        EXPECT_EQ(script.find("\nmouse "), std::string::npos) << script;
+    }
 }
 
 TEST(Recorder, EveryKeyCodeHasANameThatReadsBack) {

@@ -48,6 +48,11 @@ TEST(HostileScript, LinesAreRefusedOrReadAsWritten) {
         {"run beyond an hour", "run 10000000\n", 2, "line 1: run needs seconds from 0 to 3600, not '10000000'"},
         {"run not a number", "run nan\n", 2, "run needs seconds"},
         {"run of an hour", "run 3600\nquit\n", 0, ""},
+        {"moves without a value", "moves\n", 2, "line 1: 'moves' needs at least one whole number"},
+        {"moves beyond a mouse line's range", "moves 1 -1000000001\n", 2,
+         "line 1: moves needs whole numbers, not '-1000000001'"},
+        {"moves not a number", "moves 3 x\n", 2, "moves needs whole numbers, not 'x'"},
+        {"moves at the ends of the range", "moves 1000000000 0 -1000000000\nrun 1\nquit\n", 0, ""},
         {"key #", "wait\nkey #\nquit\n", 0, ""},
         {"key # before a comment", "wait\nkey a # then a comment\nquit\n", 0, ""},
         {".. inside one component", "wait\nsnap a..b.png\n", 2, "cannot write 'a..b.png'"},  // no OUTDIR
@@ -101,7 +106,7 @@ TEST(HostileScript, TimeAndKeysParseAsWritten) {
 // The packed list gives back every kind of command as it was put in, a NUL key code included.
 TEST(HostileScript, PackedCommandsRoundTrip) {
     ScriptCommands list;
-    std::vector<ScriptCommand> in(6);
+    std::vector<ScriptCommand> in(7);
     in[0].kind = ScriptCommand::run, in[0].seconds = 12.5, in[0].line = 1;
     in[1].kind = ScriptCommand::keys, in[1].codes = {"a", std::string("\0H", 2), std::string(1, '\0'), "b"},
     in[1].line = 2;
@@ -109,6 +114,7 @@ TEST(HostileScript, PackedCommandsRoundTrip) {
     in[3].kind = ScriptCommand::snap, in[3].file = "sub/a..b.png", in[3].line = 4;
     in[4].kind = ScriptCommand::release, in[4].amount = 2, in[4].line = 5;
     in[5].kind = ScriptCommand::quit, in[5].line = 1000000;
+    in[6].kind = ScriptCommand::moves, in[6].amounts = {3, 0, -1000000000, 1000000000}, in[6].line = 6;
     for (const auto& c : in) list.push_back(c);
     ASSERT_EQ(list.size(), in.size());
     std::size_t i = 0;
@@ -119,6 +125,7 @@ TEST(HostileScript, PackedCommandsRoundTrip) {
         EXPECT_EQ(c.seconds, want.seconds);
         EXPECT_EQ(c.codes, want.codes);
         EXPECT_EQ(c.amount, want.amount);
+        EXPECT_EQ(c.amounts, want.amounts);
         EXPECT_EQ(c.file, want.file);
     }
 }

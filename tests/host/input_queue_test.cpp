@@ -26,6 +26,7 @@ public:
         down_ = down ? down_ | 1 << button : down_ & ~(1 << button);
     }
     bool mouse_button_seen(int button) const override { return (seen_ & (1 << button)) != 0; }
+    std::uint64_t mouse_motion_taken() const override { return 0; }
     void read() { seen_ |= down_; }
     std::vector<std::string> calls;
 

@@ -69,9 +69,11 @@ session() {
   [ "$ending" = kill ] && want=137
   if [ $status -ne $want ]; then echo "$name: exit status $status"; tail -n 5 "$dir/err.log"; return 1; fi
   local rec="$dir/rec.txt"
-  for what in '^mouse ' '^press left' '^release left' '^press right' '^clock '; do
+  for what in '^press left' '^release left' '^press right' '^clock '; do
     grep -q "$what" "$rec" || { echo "$name: no '$what' line in the recording"; return 1; }
   done
+  # Game 2 never reads the motion (its arrows turn on the buttons): nothing of it to record.
+  [ "$game" = 2 ] || grep -q '^moves ' "$rec" || { echo "$name: no motion in the recording"; return 1; }
   [ "$game" = 2 ] || grep -q '^key a' "$rec" || { echo "$name: no key in the recording"; return 1; }
   case $ending in
     end) grep -q '^run 3600$' "$rec" || { echo "$name: the program did not end by itself"; return 1; } ;;

@@ -21,7 +21,16 @@ void HeadlessHost::feed_keys(InputSink& sink) {
 }
 
 void HeadlessHost::pump(InputSink& sink, PumpReason why) {
+    if (sink.mouse_motion_taken() != taken_) taken_ = sink.mouse_motion_taken(), moved_ = false;
     follow_script(sink, why);
+    // One `moves` value between one take of the motion counter and the next: at the first pump
+    // after the take before, which comes to the same as where the session gave it.
+    if (!moved_ && !moves_.empty()) {
+        const std::size_t line = moves_.front();
+        sink.mouse_motion(script_.commands.moves_value(line, moves_at_));
+        if (++moves_at_ == script_.commands.moves_count(line)) moves_.pop_front(), moves_at_ = 0;
+        moved_ = true;
+    }
     // Button changes go through the rule a window's input follows, so that a `press` and a
     // `release` on the lines after it are a click the game sees, and a recording replays the same.
     buttons_.deliver(sink, why);
@@ -54,6 +63,7 @@ void HeadlessHost::follow_script(InputSink& sink, PumpReason why) {
                 why = PumpReason::running;  // the program has keys to read now
                 break;
             case ScriptCommand::mouse: sink.mouse_motion(c.amount); break;
+            case ScriptCommand::moves: moves_.push_back(next_); break;
             case ScriptCommand::press: buttons_.button(c.amount, true); break;
             case ScriptCommand::release: buttons_.button(c.amount, false); break;
             case ScriptCommand::snap: write_snapshot(c); break;

@@ -56,7 +56,11 @@ private:
     double command_started_ = -1;  // game time at which the current command began
     double run_ended_ = -1;        // game time at which the line before it ended, if it was due then
     std::deque<std::string> pending_keys_;
-    InputQueue buttons_;  // the script's button changes, held as a window's are
+    std::deque<std::size_t> moves_;  // `moves` lines not all given: a value for each take of the counter
+    std::size_t moves_at_ = 0;       // the next value of the first
+    std::uint64_t taken_ = 0;        // the takes seen so far
+    bool moved_ = false;             // the first of moves_ waits for the next take
+    InputQueue buttons_;             // the script's button changes, held as a window's are
     const Screen* screen_ = nullptr;
     double t_ = 0;
     bool clock_set_ = false;

@@ -147,12 +147,24 @@ ScriptCommand ScriptCommands::operator[](std::size_t i) const {
                 }
             }
             break;
+        case ScriptCommand::moves:
+            c.amounts.resize(p.length / sizeof(int));
+            std::memcpy(c.amounts.data(), d, c.amounts.size() * sizeof(int));
+            break;
         case ScriptCommand::snap:
         case ScriptCommand::dump: c.file.assign(d, p.length); break;
         case ScriptCommand::wait:
         case ScriptCommand::quit: break;
     }
     return c;
+}
+
+int ScriptCommands::moves_value(std::size_t i, std::size_t k) const {
+    const Packed& p = packed_.at(i);
+    if (p.kind != ScriptCommand::moves || k >= moves_count(i)) throw std::out_of_range("no such moves value");
+    int v = 0;
+    std::memcpy(&v, data_.data() + p.at + k * sizeof v, sizeof v);
+    return v;
 }
 
 void ScriptCommands::push_back(const ScriptCommand& c) {
@@ -175,6 +187,7 @@ void ScriptCommands::push_back(const ScriptCommand& c) {
                     throw std::invalid_argument("not a key code");
             }
             break;
+        case ScriptCommand::moves: put_bytes(data_, c.amounts.data(), c.amounts.size() * sizeof(int)); break;
         case ScriptCommand::snap:
         case ScriptCommand::dump: data_ += c.file; break;
         case ScriptCommand::wait:
@@ -261,6 +274,12 @@ Script parse_script(std::string_view text) {
             need_args(1);
             c.kind = ScriptCommand::mouse;
             if (!parse_int(args[0], c.amount)) fail("mouse needs a whole number, not " + quoted(args[0]));
+        } else if (verb == "moves") {
+            if (args.empty()) fail("'moves' needs at least one whole number");
+            c.kind = ScriptCommand::moves;
+            c.amounts.resize(args.size());
+            for (std::size_t i = 0; i < args.size(); ++i)
+                if (!parse_int(args[i], c.amounts[i])) fail("moves needs whole numbers, not " + quoted(args[i]));
         } else if (verb == "press" || verb == "release") {
             need_args(1);
             c.kind = verb == "press" ? ScriptCommand::press : ScriptCommand::release;

@@ -28,11 +28,25 @@ private:
 };
 
 struct ScriptCommand {
-    enum Kind : std::uint8_t { wait, run, keys, type, mouse, press, release, snap, dump, quit, play_clock } kind = wait;
+    enum Kind : std::uint8_t {
+        wait,
+        run,
+        keys,
+        type,
+        mouse,
+        press,
+        release,
+        snap,
+        dump,
+        quit,
+        play_clock,
+        moves
+    } kind = wait;
     int line = 0;
     double seconds = 0;              // run; play_clock: the value the clock reads
     std::vector<std::string> codes;  // keys, type: key codes as poll_key returns them
     int amount = 0;                  // mouse: dx; press/release: button
+    std::vector<int> amounts;        // moves: the motion each of the mouse's next takes finds
     std::string file;                // snap, dump
 };
 
@@ -64,6 +78,9 @@ public:
     std::size_t size() const { return packed_.size(); }
     bool empty() const { return packed_.empty(); }
     ScriptCommand operator[](std::size_t i) const;
+    // The values of the `moves` command i, one at a time (a runner queues the lines, not copies).
+    std::size_t moves_count(std::size_t i) const { return packed_.at(i).length / sizeof(int); }
+    int moves_value(std::size_t i, std::size_t k) const;
     void push_back(const ScriptCommand& c);
     void reserve(std::size_t n) { packed_.reserve(n); }
     const_iterator begin() const { return {this, 0}; }
