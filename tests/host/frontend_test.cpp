@@ -32,6 +32,7 @@ public:
         buttons.push_back(std::string(down ? "press " : "release ") + std::to_string(button));
     }
     bool mouse_button_seen(int) const override { return true; }  // read at once
+    std::uint64_t mouse_motion_taken() const override { return 0; }
     std::vector<std::string> keys;
     long long motion = 0;
     std::vector<std::string> buttons;

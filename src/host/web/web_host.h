@@ -40,6 +40,7 @@ private:
         void mouse_motion(int dx) override;
         void mouse_button(int button, bool down) override;
         bool mouse_button_seen(int button) const override { return to_.mouse_button_seen(button); }
+        std::uint64_t mouse_motion_taken() const override { return to_.mouse_motion_taken(); }
 
     private:
         InputSink& to_;
