@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <iostream>
 #include <system_error>
 #include <type_traits>
 
@@ -44,7 +43,8 @@ constexpr double kPausedWait = 0.25;
 
 Frontend::Frontend(Platform& platform, const FrontendOptions& options)
     : platform_(platform),
-      notices_(options.notices ? options.notices : &std::cerr),
+      notices_(options.notices ? options.notices
+                               : [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }),
       volume_(options.volume, options.muted),
       scaling_(options.scaling),
       pause_on_focus_loss_(options.pause_on_focus_loss) {
@@ -400,7 +400,7 @@ void Frontend::present(const Screen& s) {
 // --- screenshots and notices
 
 void Frontend::tell(const std::string& line) {
-    *notices_ << "zun-korba: " << line << '\n';
+    notices_("zun-korba: " + line);
     if (notice_.show(line, platform_.now())) whole_ = true;
 }
 
@@ -444,11 +444,12 @@ void Frontend::report_screenshots(bool wait) {
     if (!screenshots_) return;
     if (wait) screenshots_->finish();
     for (const auto& r : screenshots_->take_reports()) {
-        *notices_ << r.line;
-        // Over the picture too, without the program's name and the line's end.
-        std::string shown = r.line;
+        // The report's line, told without its end; over the picture too, without the program's name.
+        std::string line = r.line;
+        while (!line.empty() && line.back() == '\n') line.pop_back();
+        notices_(line);
+        std::string shown = line;
         if (shown.rfind("zun-korba: ", 0) == 0) shown.erase(0, 11);
-        while (!shown.empty() && shown.back() == '\n') shown.pop_back();
         if (notice_.show(r.path ? "screenshot saved" : shown, platform_.now())) whole_ = true;
     }
 }
@@ -458,7 +459,7 @@ void Frontend::report_screenshots(bool wait) {
 void Frontend::start_audio() {
     const AudioOpened a = platform_.open_audio(*this);
     if (a.rate <= 0) {
-        if (!told_no_sound_) *notices_ << "zun-korba: no sound (" << a.why_not << "); playing silently\n";
+        if (!told_no_sound_) notices_("zun-korba: no sound (" + a.why_not + "); playing silently");
         told_no_sound_ = true;
         return;
     }
