@@ -1,7 +1,6 @@
 // The program in a browser page (emscripten): the same start-up as every host, on the web host.
 // Messages go to the page's line and the browser's console; the kit's notices to the page's live
 // region.
-#include <ostream>
 #include <string>
 
 #include "app/recorder.h"
@@ -17,9 +16,7 @@ void zk_web_record(const char* data, int size);
 int main() {
     // Both outlive main: the page's callbacks may still arrive.
     static zk::WebPlatform platform;
-    static zk::WebHost::Notices notice_lines;
-    static std::ostream notices(&notice_lines);
-    static zk::WebHost host(platform, zk::FrontendOptions{}, notices);
+    static zk::WebHost host(platform, zk::FrontendOptions{});
     // The session is recorded into the page, which offers it as a download when the program ends.
     static zk::SessionRecorder recorder(
         host,

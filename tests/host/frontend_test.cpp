@@ -43,7 +43,7 @@ public:
     Kit() { make(); }
     Frontend& make(FrontendOptions o = {}) {
         platform.send(Resized{960, 720});
-        o.notices = &said;
+        o.notices = [this](const std::string& line) { said << line << '\n'; };
         frontend = std::make_unique<Frontend>(platform, o);
         return *frontend;
     }

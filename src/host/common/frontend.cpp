@@ -6,13 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
-#include <iostream>
-#include <system_error>
 #include <type_traits>
 
 #include "host/common/keys.h"
-#include "host/common/png.h"
 #include "host/common/screenshot.h"
 #include "screen/screen.h"
 
@@ -44,7 +40,8 @@ constexpr double kPausedWait = 0.25;
 
 Frontend::Frontend(Platform& platform, const FrontendOptions& options)
     : platform_(platform),
-      notices_(options.notices ? options.notices : &std::cerr),
+      notices_(options.notices ? options.notices
+                               : [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }),
       volume_(options.volume, options.muted),
       scaling_(options.scaling),
       pause_on_focus_loss_(options.pause_on_focus_loss) {
@@ -400,65 +397,18 @@ void Frontend::present(const Screen& s) {
 // --- screenshots and notices
 
 void Frontend::tell(const std::string& line) {
-    *notices_ << "zun-korba: " << line << '\n';
+    notices_("zun-korba: " + line);
     if (notice_.show(line, platform_.now())) whole_ = true;
 }
 
-void Frontend::save_screenshot_now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    if (!screenshots_) {
-        // Scaled, encoded and kept away from the game's thread, in order: the platform keeps the
-        // file where it keeps such things.
-        auto save = [&platform = platform_](const ScreenshotWriter::Shot& shot) {
-            ScreenshotWriter::Report r;
-            const std::vector<std::uint8_t> bytes = encode_screenshot(shot.picture, shot.width, shot.height);
-            if (bytes.empty()) {
-                r.line = "zun-korba: cannot save a screenshot: nothing is shown yet\n";
-                return r;
-            }
-            const Saved saved = platform.save_file(screenshot_name(shot.local), bytes);
-            if (saved.ok) {
-                r.path = saved.where;
-                r.line = "zun-korba: screenshot saved as " + saved.where + '\n';
-            } else {
-                r.line = "zun-korba: cannot save a screenshot" + (saved.where.empty() ? "" : " in " + saved.where) +
-                         ": " + saved.why + '\n';
-            }
-            return r;
-        };
-        try {
-            screenshots_ = std::make_unique<ScreenshotWriter>(ScreenshotWriter::kCapacity, save);
-        } catch (const std::system_error&) {  // no threads here
-            tell("cannot save a screenshot here");
-            return;
-        }
-    }
-    // The picture as shown: at the size of the rectangle it was last drawn in.
-    if (!screenshots_->submit(pictures_r_.picture(), letterbox_.w, letterbox_.h, {}, local))
-        tell("screenshot refused: still writing");
-}
-
-void Frontend::report_screenshots(bool wait) {
-    if (!screenshots_) return;
-    if (wait) screenshots_->finish();
-    for (const auto& r : screenshots_->take_reports()) {
-        *notices_ << r.line;
-        // Over the picture too, without the program's name and the line's end.
-        std::string shown = r.line;
-        if (shown.rfind("zun-korba: ", 0) == 0) shown.erase(0, 11);
-        while (!shown.empty() && shown.back() == '\n') shown.pop_back();
-        if (notice_.show(r.path ? "screenshot saved" : shown, platform_.now())) whole_ = true;
-    }
-}
+// Saving screenshots: frontend_screenshots.cpp (screenshots_unavailable.cpp where there are none).
 
 // --- sound
 
 void Frontend::start_audio() {
     const AudioOpened a = platform_.open_audio(*this);
     if (a.rate <= 0) {
-        if (!told_no_sound_) *notices_ << "zun-korba: no sound (" << a.why_not << "); playing silently\n";
+        if (!told_no_sound_) notices_("zun-korba: no sound (" + a.why_not + "); playing silently");
         told_no_sound_ = true;
         return;
     }

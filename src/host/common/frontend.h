@@ -4,7 +4,6 @@
 #include <deque>
 #include <functional>
 #include <future>
-#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,7 +80,8 @@ struct FrontendOptions {
     bool muted = false;  // Ctrl+F8 toggles it
     Scaling scaling = Scaling::sharp;
     bool pause_on_focus_loss = false;
-    std::ostream* notices = nullptr;  // one-line notices; standard error when null
+    // Each one-line notice, whole, without its newline; standard error (stdio) when empty.
+    std::function<void(const std::string&)> notices;
 };
 
 class Frontend : public Host, private AudioSource {
@@ -160,7 +160,7 @@ private:
     double raw(double host_time) const { return host_time + origin_ + paused_total_; }
 
     Platform& platform_;
-    std::ostream* notices_;
+    std::function<void(const std::string&)> notices_;
     double origin_ = 0;
     Volume volume_;
     Scaling scaling_;

@@ -1,83 +1,14 @@
+// Screenshots as every host makes them: the file's name, the picture scaled and encoded, and the
+// writer that saves them in order on a thread of its own.
 #include "host/common/screenshot.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <ostream>
-#include <sstream>
 #include <utility>
 #include <vector>
 
 #include "host/common/png.h"
 
 namespace zk {
-namespace {
-
-bool is_folder(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// XDG_PICTURES_DIR="$HOME/Pictures" as xdg-user-dirs writes it: a quoted path, absolute or
-// starting with $HOME/.
-std::string from_user_dirs(const std::string& file, const std::string& home) {
-    std::ifstream f(file);
-    std::string line;
-    while (std::getline(f, line)) {
-        const std::string key = "XDG_PICTURES_DIR=";
-        const auto at = line.find_first_not_of(" \t");
-        if (at == std::string::npos || line.compare(at, key.size(), key) != 0) continue;
-        std::string value = line.substr(at + key.size());
-        if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
-        value = value.substr(1, value.size() - 2);
-        if (value.rfind("$HOME", 0) == 0) {
-            if (home.empty()) continue;
-            value = home + value.substr(5);
-        }
-        if (!value.empty() && value.front() == '/') return value;
-    }
-    return {};
-}
-
-bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-ScreenshotWriter::Report save_as_png(const ScreenshotWriter::Shot& shot) {
-    std::ostringstream line;
-    ScreenshotWriter::Report report;
-    report.path = save_screenshot(shot.picture, shot.width, shot.height, shot.folder, shot.local, line);
-    report.line = line.str();
-    return report;
-}
-
-}  // namespace
-
-std::string pictures_folder(const EnvReader& env) {
-    const char* h = env("HOME");
-    const std::string home = h ? h : "";
-    if (const char* xdg = env("XDG_PICTURES_DIR"); xdg && is_folder(xdg)) return xdg;
-    const char* config = env("XDG_CONFIG_HOME");
-    const std::string config_dir = config && *config ? std::string(config) : home.empty() ? "" : home + "/.config";
-    if (!config_dir.empty()) {
-        const std::string dir = from_user_dirs(config_dir + "/user-dirs.dirs", home);
-        if (is_folder(dir)) return dir;
-    }
-    if (!home.empty() && is_folder(home + "/Pictures")) return home + "/Pictures";
-    return ".";
-}
 
 std::string screenshot_name(const std::tm& local) {
     char name[64];
@@ -95,42 +26,9 @@ std::vector<std::uint8_t> encode_screenshot(const Picture& picture, int width, i
     return encode_png(shown);
 }
 
-std::optional<std::string> save_screenshot(const Picture& picture, int width, int height, const std::string& folder,
-                                           const std::tm& local, std::ostream& notices) {
-    auto fail = [&](const std::string& why) -> std::optional<std::string> {
-        notices << "zun-korba: cannot save a screenshot in " << folder << ": " << why << '\n';
-        return std::nullopt;
-    };
-    if (picture.width <= 0 || width <= 0 || height <= 0) return fail("nothing is shown yet");
-    const std::vector<std::uint8_t> bytes = encode_screenshot(picture, width, height);
-    if (bytes.empty()) return fail("the picture cannot be encoded");
-
-    const std::string name = screenshot_name(local);
-    const std::string stem = name.substr(0, name.size() - 4);
-    for (int n = 1; n <= 1000; ++n) {
-        const std::string path = folder + "/" + (n == 1 ? name : stem + "-" + std::to_string(n) + ".png");
-        // O_EXCL: a file of that name (or a link) is never replaced, a second shot in the same
-        // second gets the next number.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return fail(std::strerror(errno));
-        }
-        const bool written = write_all(fd, bytes);
-        const int saved_errno = errno;
-        if (::close(fd) != 0 || !written) {
-            ::unlink(path.c_str());
-            return fail(std::strerror(written ? errno : saved_errno ? saved_errno : EIO));
-        }
-        notices << "zun-korba: screenshot saved as " << path << '\n';
-        return path;
-    }
-    return fail("too many screenshots in the same second");
-}
-
 ScreenshotWriter::ScreenshotWriter(std::size_t capacity, Save save)
     : capacity_(capacity > 0 ? capacity : 1),
-      save_(save ? std::move(save) : Save(save_as_png)),
+      save_(std::move(save)),
       thread_([this] { run(); }) {}
 
 ScreenshotWriter::~ScreenshotWriter() {

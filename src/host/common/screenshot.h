@@ -58,11 +58,12 @@ public:
         std::string folder;  // for save_screenshot; a Save of its own may keep files elsewhere
         std::tm local{};
     };
-    // How a shot is written, on the writer's thread: save_screenshot, unless the host gives its
-    // own (encode_screenshot, then a platform's way to keep a file; a test's gate).
+    // How a shot is written, on the writer's thread: save_screenshot (the desktop's files), or
+    // the host's own (encode_screenshot, then a platform's way to keep a file; a test's gate).
     using Save = std::function<Report(const Shot&)>;
 
-    explicit ScreenshotWriter(std::size_t capacity = kCapacity, Save save = {});
+    explicit ScreenshotWriter(std::size_t capacity = kCapacity);  // save_screenshot
+    ScreenshotWriter(std::size_t capacity, Save save);
     ~ScreenshotWriter();
     ScreenshotWriter(const ScreenshotWriter&) = delete;
     ScreenshotWriter& operator=(const ScreenshotWriter&) = delete;

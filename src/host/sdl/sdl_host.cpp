@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <ostream>
+
 #include "host/sdl/sdl_platform.h"
 
 namespace zk {
@@ -13,7 +15,7 @@ FrontendOptions frontend_options(const SdlHostOptions& o) {
     f.muted = o.muted;
     f.scaling = o.integer_scaling ? Scaling::integer : Scaling::sharp;
     f.pause_on_focus_loss = o.pause_on_focus_loss;
-    f.notices = o.notices;
+    if (o.notices) f.notices = [out = o.notices](const std::string& line) { *out << line << '\n'; };
     return f;
 }
 

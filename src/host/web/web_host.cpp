@@ -1,6 +1,8 @@
 // The browser host: the kit's Frontend over the page, and the page's own state beside the picture.
 #include "host/web/web_host.h"
 
+#include <utility>
+
 #include "screen/screen.h"
 
 // The page side (page.js).
@@ -16,26 +18,16 @@ void zk_web_notice(const char* line);
 namespace zk {
 
 namespace {
-FrontendOptions with_notices(FrontendOptions options, std::ostream& notices) {
-    options.notices = &notices;
+FrontendOptions with_notices(FrontendOptions options) {
+    if (!options.notices) options.notices = [](const std::string& line) { zk_web_notice(line.c_str()); };
     return options;
 }
 }  // namespace
 
-WebHost::WebHost(WebPlatform& platform, FrontendOptions options, std::ostream& notices)
-    : Frontend(platform, with_notices(options, notices)),
+WebHost::WebHost(WebPlatform& platform, FrontendOptions options)
+    : Frontend(platform, with_notices(std::move(options))),
       platform_(platform) {
     platform_.set_before_yield(&WebHost::publish, this);
-}
-
-int WebHost::Notices::overflow(int c) {
-    if (c == '\n') {
-        zk_web_notice(line_.c_str());
-        line_.clear();
-    } else if (c != traits_type::eof()) {
-        line_ += static_cast<char>(c);
-    }
-    return c == traits_type::eof() ? 0 : c;
 }
 
 bool WebHost::CountingSink::key(const std::string& code) {

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <streambuf>
 #include <string>
 
 #include "host/common/frontend.h"
@@ -13,16 +12,9 @@ namespace zk {
 // entry for the soft keyboard, errors in the hint line.
 class WebHost final : public Frontend {
 public:
-    // The kit's one-line notices (sound, volume) go to the page's live region and the console.
-    class Notices final : public std::streambuf {
-    protected:
-        int overflow(int c) override;
-
-    private:
-        std::string line_;
-    };
-
-    WebHost(WebPlatform& platform, FrontendOptions options, std::ostream& notices);
+    // The kit's one-line notices (sound, volume) go to the page's live region and the console,
+    // unless `options` sends them elsewhere.
+    WebHost(WebPlatform& platform, FrontendOptions options);
 
     void pump(InputSink& sink, PumpReason why) override;
     void present(const Screen& screen) override;
