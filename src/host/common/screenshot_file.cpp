@@ -2,6 +2,8 @@
 // name of its own (the web page keeps no files; it leaves this file out).
 #include "host/common/screenshot.h"
 
+#include "host/common/save_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,17 +44,6 @@ std::string from_user_dirs(const std::string& file, const std::string& home) {
     return {};
 }
 
-bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 ScreenshotWriter::Report save_as_png(const ScreenshotWriter::Shot& shot) {
     std::ostringstream line;
     ScreenshotWriter::Report report;
@@ -89,27 +80,12 @@ std::optional<std::string> save_screenshot(const Picture& picture, int width, in
     const std::vector<std::uint8_t> bytes = encode_screenshot(picture, width, height);
     if (bytes.empty()) return fail("the picture cannot be encoded");
 
-    const std::string name = screenshot_name(local);
-    const std::string stem = name.substr(0, name.size() - 4);
-    for (int n = 1; n <= 1000; ++n) {
-        const std::string path = folder + "/" + (n == 1 ? name : stem + "-" + std::to_string(n) + ".png");
-        // O_EXCL: a file of that name (or a link) is never replaced, a second shot in the same
-        // second gets the next number.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return fail(std::strerror(errno));
-        }
-        const bool written = write_all(fd, bytes);
-        const int saved_errno = errno;
-        if (::close(fd) != 0 || !written) {
-            ::unlink(path.c_str());
-            return fail(std::strerror(written ? errno : saved_errno ? saved_errno : EIO));
-        }
-        notices << "zun-korba: screenshot saved as " << path << '\n';
-        return path;
-    }
-    return fail("too many screenshots in the same second");
+    // A new file, never one replaced, nor one through a link; a second shot in the same second
+    // gets the next number.
+    const Saved saved = save_new_file(folder, screenshot_name(local), bytes);
+    if (!saved.ok) return fail(saved.why);
+    notices << "zun-korba: screenshot saved as " << saved.where << '\n';
+    return saved.where;
 }
 
 }  // namespace zk
