@@ -48,7 +48,7 @@ start_daemon() {  # $1: the log's name; true once the daemon answers (within 5 s
     -L "module-null-sink sink_name=zk rate=48000 format=float32le channels=1" \
     -L "module-native-protocol-unix auth-anonymous=1 socket=$work/run/pulse/native" &
   daemon=$!
-  pids+=($daemon)
+  pids+=("$daemon")
   for _ in $(seq 1 50); do
     if pactl info >/dev/null 2>&1; then
       pactl set-default-sink zk >/dev/null 2>&1
@@ -76,7 +76,7 @@ fi
 
 # A display of our own.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
+pids+=("$!")
 display=""
 for _ in $(seq 1 50); do
   display=$(head -n1 "$work/display" 2>/dev/null)
@@ -90,7 +90,7 @@ DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=pulseaudio \
   timeout -k 5 60 "$check" play-long "$work/schedule.txt" $SECONDS_PLAYED "$work/listening" \
   >"$work/player.out" 2>"$work/player.log" &
 player=$!
-pids+=($player)
+pids+=("$player")
 
 wait_for_player_stream 100 || fail "the player's stream did not reach the first daemon within 10 s"
 sleep 1.5
@@ -113,7 +113,7 @@ echo "server_restart_test: the player's stream is back"
 
 parec --raw -d zk.monitor --format=float32le --rate=48000 --channels=1 --latency-msec=10 >"$work/recording.raw" &
 parec_pid=$!
-pids+=($parec_pid)
+pids+=("$parec_pid")
 for _ in $(seq 1 50); do
   [ -s "$work/recording.raw" ] && break
   sleep 0.1
