@@ -5,6 +5,13 @@
 //
 //   zk_sound_check play SCHEDULE
 //   zk_sound_check analyze RECORDING SCHEDULE
+//   zk_sound_check play-long SCHEDULE SECONDS LISTENING
+//   zk_sound_check analyze-tail RECORDING SCHEDULE
+//
+// `play-long` keeps the demo bouncing for SECONDS of game time, through the sound server going
+// away and coming back; SCHEDULE gets the tones scheduled once the file LISTENING exists (the
+// recording runs by then). `analyze-tail` finds those tones at the end of a recording that may
+// begin with earlier ones, and checks them as `analyze` does and their pace against the schedule.
 //
 // The analysis lays the schedule on the recording with the program's own synthesiser: a tone at a
 // frequency sounds as that waveform and nothing else, so every boundary between tones (where one
@@ -12,6 +19,7 @@
 // sample, until the synthesised sound explains what was recorded. What is left over must be small,
 // or the recording holds something the schedule does not.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,13 +66,26 @@ public:
     void speaker(const ToneSchedule& t) override {
         tones.push_back(t);
         if (stop_demo_after > 0 && t.requested_hz == 400) --stop_demo_after;
+        if (stop_at > 0 && t.start >= stop_at) stop_demo_after = 0, stop_at = 0;
+        if (sound && t.length > 0) {
+            if (!sound->sound_active())
+                ++silent;
+            else if (silent > 0)
+                ++after_loss;
+        }
+        if (listening && heard_from < 0 && std::ifstream(listening)) heard_from = static_cast<long>(tones.size()) - 1;
         inner_.speaker(t);
     }
     void playing(bool on) override { inner_.playing(on); }
     void game_time(double t) override { inner_.game_time(t); }
 
     std::vector<ToneSchedule> tones;
-    int stop_demo_after = -1;  // bounces still to come before a key ends the demo
+    int stop_demo_after = -1;        // bounces still to come before a key ends the demo
+    double stop_at = 0;              // or the game time from which a key ends it
+    const SdlHost* sound = nullptr;  // counts the tones scheduled while it has no sound, and after
+    int silent = 0, after_loss = 0;
+    const char* listening = nullptr;  // once this file exists, tones are recorded from heard_from on
+    long heard_from = -1;
 
 private:
     Host& inner_;
@@ -104,6 +125,60 @@ int play(const char* schedule_path) {
         out << line;
     }
     return out ? 0 : 1;
+}
+
+// The demo bouncing for `seconds` of game time whatever becomes of the sound device, then a
+// comparison of game time with a clock of our own: losing the device must not change the pace.
+int play_long(const char* schedule_path, double seconds, const char* listening) {
+    SdlHost sdl;
+    if (!sdl.sound_active()) {
+        std::fprintf(stderr, "sound_check: the audio device did not open\n");
+        return 1;
+    }
+    Recorder host(sdl);
+    host.sound = &sdl;
+    host.listening = listening;
+    Machine m(host);
+    Program p(m);
+    m.screen.set_screen_mode(Screen::kGraphicsMode);
+    p.setup.sound_on = 1;
+    p.setup.game_number = 1;
+    show_title_screen(m, p.sprites);
+    show_instructions_screen(m, p.sprites, p.setup);
+    const double game0 = m.pacer.now();
+    const auto wall0 = std::chrono::steady_clock::now();
+    host.stop_at = game0 + seconds;
+    run_bounce_demo(m, p.sprites, p.setup);
+    m.pacer.idle_until(m.pacer.now() + 0.8);  // the last tones reach the device
+    const double game = m.pacer.now() - game0;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    long bounces = 0, heard = 0;
+    for (std::size_t i = 0; i < host.tones.size(); ++i)
+        if (host.tones[i].length > 0) {
+            ++bounces;
+            if (host.heard_from >= 0 && static_cast<long>(i) >= host.heard_from) ++heard;
+        }
+    const bool pace_ok = std::abs(wall - game) < 0.05;
+    std::printf(
+        "%ld bounces over %.3f s of game time in %.3f s of real time%s; %d while silent, %d after, %ld recorded\n",
+        bounces, game, wall, pace_ok ? "" : "  FAULT", host.silent, host.after_loss, heard);
+    if (!sdl.sound_active()) {
+        std::printf("sound_check: the sound did not come back  FAULT\n");
+        return 1;
+    }
+    if (host.heard_from < 0) {
+        std::printf("sound_check: never told the recording runs  FAULT\n");
+        return 1;
+    }
+    std::ofstream out(schedule_path);
+    char line[128];
+    for (std::size_t i = static_cast<std::size_t>(host.heard_from); i < host.tones.size(); ++i) {
+        const ToneSchedule& t = host.tones[i];
+        if (t.length <= 0) continue;
+        std::snprintf(line, sizeof line, "%.9f %.9f %.6f %d\n", t.start, t.length, t.frequency, t.requested_hz);
+        out << line;
+    }
+    return out && pace_ok ? 0 : 1;
 }
 
 // --- analyze ---------------------------------------------------------------------------------
@@ -278,15 +353,13 @@ private:
     double gain_ = 1;
 };
 
-int analyze(const char* recording_path, const char* schedule_path) {
+bool load(const char* recording_path, const char* schedule_path, std::vector<float>& rec, std::vector<Tone>& tones) {
     std::ifstream in(recording_path, std::ios::binary);
-    std::vector<float> rec;
     {
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         rec.resize(bytes.size() / sizeof(float));
         std::memcpy(rec.data(), bytes.data(), rec.size() * sizeof(float));
     }
-    std::vector<Tone> tones;
     {
         std::ifstream s(schedule_path);
         Tone t{};
@@ -295,15 +368,26 @@ int analyze(const char* recording_path, const char* schedule_path) {
     if (rec.empty() || tones.empty()) {
         std::printf("sound_check: nothing recorded (%zu samples) or nothing scheduled (%zu tones)\n", rec.size(),
                     tones.size());
-        return 1;
+        return false;
     }
+    return true;
+}
+
+constexpr double kQuiet = 0.002;      // a sample this small is silence
+constexpr double kPaceError = 0.003;  // a tone heard this far off its place against the one before
+
+// Checks each sequence of `tones` in `rec`, the first being the first sound from sample `first`.
+// With `pace`, the time from each sequence's first tone to the next must be the schedule's.
+int check(const std::vector<float>& rec, const std::vector<Tone>& tones, long first, bool pace) {
     const auto seqs = sequences(tones);
     // Sequences are found in the recording in order: each begins with the first sound after the
     // one before has ended, and is placed against the game time between them.
     bool ok = true;
-    long search_from = 0, search_to = static_cast<long>(rec.size());
+    long search_from = first, search_to = static_cast<long>(rec.size());
     long last_start = -1;
-    const double quiet = 0.002;
+    const double quiet = kQuiet;
+    double worst_pace = 0;
+    int paced = 0;
     std::printf("%zu samples recorded (%.2f s), %zu tones in %zu sequences\n", rec.size(),
                 static_cast<double>(rec.size()) / kRate, tones.size(), seqs.size());
     for (std::size_t q = 0; q < seqs.size(); ++q) {
@@ -379,9 +463,63 @@ int analyze(const char* recording_path, const char* schedule_path) {
         if (!seq_ok) std::fputs(detail.c_str(), stdout);
         ok &= seq_ok;
         search_from = f.off.back() + static_cast<long>(0.02 * kRate);  // past the filters' ringing
+        if (last_start >= 0 && q > 0) {
+            const double heard = static_cast<double>(f.on[0] - last_start) / kRate;
+            worst_pace = std::max(worst_pace, std::abs(heard - (seq[0].start - seqs[q - 1][0].start)));
+            ++paced;
+        }
         last_start = f.on[0];
     }
+    if (pace) {
+        const bool pace_ok = paced > 0 && worst_pace <= kPaceError;
+        std::printf("pace: %d intervals between sequences, worst %.3f ms off the schedule (at most %.1f ms)%s\n", paced,
+                    worst_pace * 1000, kPaceError * 1000, pace_ok ? "" : "  FAULT");
+        ok &= pace_ok;
+    }
     return ok ? 0 : 1;
+}
+
+int analyze(const char* recording_path, const char* schedule_path) {
+    std::vector<float> rec;
+    std::vector<Tone> tones;
+    if (!load(recording_path, schedule_path, rec, tones)) return 1;
+    return check(rec, tones, 0, false);
+}
+
+// The recording may begin with tones from before the schedule: the sound's last onset is the last
+// sequence's, and the first sequence is the onset where the schedule puts it from there.
+int analyze_tail(const char* recording_path, const char* schedule_path) {
+    std::vector<float> rec;
+    std::vector<Tone> tones;
+    if (!load(recording_path, schedule_path, rec, tones)) return 1;
+    std::vector<long> onsets;
+    long silent = 0;
+    const long gap = static_cast<long>(0.02 * kRate);
+    for (std::size_t i = 0; i < rec.size(); ++i) {
+        if (std::abs(rec[i]) >= kQuiet) {
+            if (silent >= gap || onsets.empty()) onsets.push_back(static_cast<long>(i));
+            silent = 0;
+        } else {
+            ++silent;
+        }
+    }
+    const auto seqs = sequences(tones);
+    if (onsets.empty()) {
+        std::printf("sound_check: the recording is silent  FAULT\n");
+        return 1;
+    }
+    const long expected = onsets.back() - std::lround((seqs.back()[0].start - seqs.front()[0].start) * kRate);
+    long first = onsets.front();
+    for (long o : onsets)
+        if (std::abs(o - expected) < std::abs(first - expected)) first = o;
+    std::printf("%zu sounds recorded; the first of the %zu scheduled at %.3f s of the recording\n", onsets.size(),
+                seqs.size(), static_cast<double>(first) / kRate);
+    if (std::abs(first - expected) > static_cast<long>(0.03 * kRate)) {
+        std::printf("sound_check: no sound where the first sequence belongs (%.1f ms off)  FAULT\n",
+                    static_cast<double>(first - expected) / kRate * 1000);
+        return 1;
+    }
+    return check(rec, tones, first, true);
 }
 
 }  // namespace
@@ -390,6 +528,11 @@ int analyze(const char* recording_path, const char* schedule_path) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "play") == 0) return zk::play(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "analyze") == 0) return zk::analyze(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: zk_sound_check play SCHEDULE | analyze RECORDING SCHEDULE\n");
+    if (argc == 5 && std::strcmp(argv[1], "play-long") == 0) return zk::play_long(argv[2], std::atof(argv[3]), argv[4]);
+    if (argc == 4 && std::strcmp(argv[1], "analyze-tail") == 0) return zk::analyze_tail(argv[2], argv[3]);
+    std::fprintf(
+        stderr,
+        "usage: zk_sound_check play SCHEDULE | analyze RECORDING SCHEDULE | play-long SCHEDULE SECONDS LISTENING | "
+        "analyze-tail RECORDING SCHEDULE\n");
     return 2;
 }
