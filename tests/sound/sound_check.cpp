@@ -91,6 +91,15 @@ private:
     Host& inner_;
 };
 
+// Sound on, game 1, and the screens before the demo, as a player reaches it.
+void to_the_demo(Machine& m, Program& p) {
+    m.screen.set_screen_mode(Screen::kGraphicsMode);
+    p.setup.sound_on = 1;
+    p.setup.game_number = 1;
+    show_title_screen(m, p.sprites);
+    show_instructions_screen(m, p.sprites, p.setup);
+}
+
 int play(const char* schedule_path) {
     SdlHost sdl;
     if (!sdl.sound_active()) {
@@ -100,11 +109,7 @@ int play(const char* schedule_path) {
     Recorder host(sdl);
     Machine m(host);
     Program p(m);
-    m.screen.set_screen_mode(Screen::kGraphicsMode);
-    p.setup.sound_on = 1;
-    p.setup.game_number = 1;
-    show_title_screen(m, p.sprites);
-    show_instructions_screen(m, p.sprites, p.setup);
+    to_the_demo(m, p);
     host.stop_demo_after = 4;
     run_bounce_demo(m, p.sprites, p.setup);
     auto quiet = [&](double s) { m.pacer.idle_until(m.pacer.now() + s); };
@@ -140,11 +145,7 @@ int play_long(const char* schedule_path, double seconds, const char* listening) 
     host.listening = listening;
     Machine m(host);
     Program p(m);
-    m.screen.set_screen_mode(Screen::kGraphicsMode);
-    p.setup.sound_on = 1;
-    p.setup.game_number = 1;
-    show_title_screen(m, p.sprites);
-    show_instructions_screen(m, p.sprites, p.setup);
+    to_the_demo(m, p);
     const double game0 = m.pacer.now();
     const auto wall0 = std::chrono::steady_clock::now();
     host.stop_at = game0 + seconds;
