@@ -255,22 +255,10 @@ private:
         buttons_ = held;
     }
 
-    // The pointer's motion this frame from the d-pad (full push) or the stick, at the kit's speed
-    // for how long it has been pushed, whole units, the fraction carried to the next frame.
+    // The pointer's motion this frame from the d-pad or the stick, by the kit's rule.
     int pad_motion(bool left, bool right, double stick) {
         const double now = static_cast<double>(frames_seen_++) / FrameHost::kFramesPerSecond;
-        const int dpad = right ? 1 : left ? -1 : 0;
-        const double push = dpad != 0 ? 1.0 : pad_push(stick);
-        if (push <= 0) {
-            pad_since_ = -1, pad_carry_ = 0;
-            return 0;
-        }
-        if (pad_since_ < 0) pad_since_ = now;
-        const double direction = dpad != 0 ? dpad : (stick < 0 ? -1.0 : 1.0);
-        pad_carry_ += direction * pad_pointer_speed(push, now - pad_since_) / FrameHost::kFramesPerSecond;
-        const auto whole = static_cast<int>(pad_carry_);
-        pad_carry_ -= whole;
-        return whole;
+        return pad_pointer_.step(right ? 1 : left ? -1 : 0, stick, now, 1.0 / FrameHost::kFramesPerSecond);
     }
 
     void show_frame() {
@@ -321,7 +309,7 @@ private:
     bool seen_characters_ = false;
     int buttons_ = 0, pad_keys_ = 0;
     std::int64_t frames_seen_ = 0;
-    double pad_since_ = -1, pad_carry_ = 0;
+    PadPointer pad_pointer_;
     std::string state_text_;
     std::int64_t state_frames_ = -1;
     const Session* state_session_ = nullptr;

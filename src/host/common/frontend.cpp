@@ -341,19 +341,8 @@ bool Frontend::pads_moving() const {
 void Frontend::move_pad_pointer(double now) {
     const double dt = pads_moved_at_ < 0 ? 0 : std::clamp(now - pads_moved_at_, 0.0, 0.1);
     pads_moved_at_ = now;
-    for (Pad& p : pads_) {
-        const double push = p.dx != 0 ? 1.0 : pad_push(p.x);
-        if (push <= 0) {
-            p.held_since = -1, p.carry = 0;
-            continue;
-        }
-        const double direction = p.dx != 0 ? p.dx : (p.x < 0 ? -1.0 : 1.0);
-        if (p.held_since < 0) p.held_since = now;
-        p.carry += direction * pad_pointer_speed(push, now - p.held_since) * dt;
-        const auto whole = static_cast<int>(p.carry);
-        p.carry -= whole;
-        if (whole != 0) pointer_motion(whole);
-    }
+    for (Pad& p : pads_)
+        if (const int whole = p.pointer.step(p.dx, p.x, now, dt); whole != 0) pointer_motion(whole);
 }
 
 // --- the picture

@@ -58,6 +58,16 @@ PadAction pad_action(PadButton b);
 double pad_push(double axis);
 // The pointer's speed (units per second) for a push of 0..1 held for `held` seconds.
 double pad_pointer_speed(double push, double held);
+// One pad's pointer: the d-pad (a full push) or else the stick moves it at pad_pointer_speed for
+// how long it has been pushed; whole units go out, the fraction is carried to the next step.
+class PadPointer {
+public:
+    // The motion for a step of `dt` seconds ending at host time `now`; dpad -1, 0 or 1, stick -1..1.
+    int step(int dpad, double stick, double now, double dt);
+
+private:
+    double held_since_ = -1, carry_ = 0;
+};
 
 // --- the processor's scaler, for adapters that draw into a buffer ---------------------------------
 
@@ -176,11 +186,10 @@ private:
     // gamepad
     struct Pad {
         int id = 0;
-        double x = 0;            // the stick, across
-        int dx = 0;              // the d-pad, across: -1, 0, 1
-        double held_since = -1;  // when the pointer began to move
-        double carry = 0;        // fractional motion kept for the next step
-        int buttons = 0;         // the mouse buttons it holds down
+        double x = 0;  // the stick, across
+        int dx = 0;    // the d-pad, across: -1, 0, 1
+        PadPointer pointer{};
+        int buttons = 0;  // the mouse buttons it holds down
     };
     std::vector<PlatformEvent> events_;
     std::vector<Pad> pads_;

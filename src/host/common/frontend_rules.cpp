@@ -171,6 +171,20 @@ double pad_pointer_speed(double push, double held) {
     return push * (kPadSlowSpeed + (kPadFastSpeed - kPadSlowSpeed) * ramp);
 }
 
+int PadPointer::step(int dpad, double stick, double now, double dt) {
+    const double push = dpad != 0 ? 1.0 : pad_push(stick);
+    if (push <= 0) {
+        held_since_ = -1, carry_ = 0;
+        return 0;
+    }
+    if (held_since_ < 0) held_since_ = now;
+    const double direction = dpad != 0 ? dpad : (stick < 0 ? -1.0 : 1.0);
+    carry_ += direction * pad_pointer_speed(push, now - held_since_) * dt;
+    const auto whole = static_cast<int>(carry_);
+    carry_ -= whole;
+    return whole;
+}
+
 void OutputPainter::paint(const Frame& f, std::uint32_t* out, int pitch, std::vector<Rect>& written) {
     written.clear();
     const Rect& lb = f.letterbox;
