@@ -1,15 +1,17 @@
 // Finishes the page after emscripten has linked it: the favicon inline, the installed app's icons,
 // manifest and service worker, and zun-korba.html, one file that plays from disk, with the wasm
 // compressed inside it (unpacked by the browser's DecompressionStream).
-//   node pack.mjs BUILD_WEB ICON_DIR
+//   node pack.mjs BUILD_WEB ICON_DIR [ZOPFLI]
+// With ZOPFLI (the zopfli program) the wasm is compressed by it, about 5 % smaller than zlib's -9.
+import {execFileSync} from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const [dir, iconDir] = process.argv.slice(2);
+const [dir, iconDir, zopfli] = process.argv.slice(2);
 if (!iconDir) {
-  console.error('usage: node pack.mjs BUILD_WEB ICON_DIR');
+  console.error('usage: node pack.mjs BUILD_WEB ICON_DIR [ZOPFLI]');
   process.exit(2);
 }
 const read = (name) => fs.readFileSync(path.join(dir, name));
@@ -105,7 +107,9 @@ self.addEventListener('fetch', (e) => {
 
 // --- The single file: the script inline, the wasm gzipped and in base64 beside it. It plays from
 // disk, so it names no manifest and registers no worker.
-const wasm = zlib.gzipSync(read('index.wasm'), {level: 9});
+const wasm = zopfli ? execFileSync(zopfli, ['--gzip', '-c', path.join(dir, 'index.wasm')], {maxBuffer: 64 << 20})
+  : zlib.gzipSync(read('index.wasm'), {level: 9});
+if (!zlib.gunzipSync(wasm).equals(read('index.wasm'))) throw new Error('the compressed wasm does not unpack to index.wasm');
 const js = read('index.js').toString('utf8');
 if (js.includes('</script')) throw new Error('index.js holds a closing script tag');
 const loader = `<script>
