@@ -8,14 +8,21 @@
 // the build (a function renamed or gone), so the list cannot silently go stale; a function the
 // roots miss traps in the page (the instrumented build asserts that no uninstrumented function
 // is on the stack at a wait), which the browser test plays through every game.
+//   node asyncify_list.mjs --verify WASM_DIS CHECK.wasm LIST.txt
+// checks that the check build (linked with the list, its names kept) instruments exactly the
+// listed functions: wasm-opt only warns about a listed name it does not find.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 
-const [wasmDis, named, rootsFile, out] = process.argv.slice(2);
-if (!out) {
-  console.error('usage: node asyncify_list.mjs WASM_DIS NAMED.wasm ROOTS.txt OUT.txt');
+const verify = process.argv[2] === '--verify';
+const [wasmDis, named, rootsFile, out] = process.argv.slice(verify ? 3 : 2);
+if (!(verify ? rootsFile : out)) {
+  console.error('usage: node asyncify_list.mjs WASM_DIS NAMED.wasm ROOTS.txt OUT.txt\n' +
+                '       node asyncify_list.mjs --verify WASM_DIS CHECK.wasm LIST.txt');
   process.exit(2);
 }
+
+const glob = (p) => new RegExp('^' + p.replace(/[.+?^${}()|[\]\\]/g, '\\$&').replace(/\*/g, '.*') + '$');
 
 // wasm-dis writes names with the characters that are not allowed in a name as \XX.
 const unescape = (n) => n.replace(/\\([0-9a-f]{2})/g, (_, h) => String.fromCharCode(parseInt(h, 16)));
@@ -50,13 +57,42 @@ for (let i = 0; i < lines.length; ++i) {
   }
 }
 if (!defined.length || !table.length) throw new Error(`${named}: no functions or no table read`);
+
+if (verify) {
+  // Instrumented functions keep their place in the unwind data: they read the global that
+  // asyncify_start_unwind sets second (the first is the state, which the asserts read too).
+  const start = lines.findIndex((l) => l.startsWith(' (func $asyncify_start_unwind'));
+  const sets = [];
+  for (let i = start + 1; i > 0 && i < lines.length && !lines[i].startsWith(' (func '); ++i) {
+    const m = /\(global\.set \$(\S+)/.exec(lines[i]);
+    if (m) sets.push(m[1]);
+  }
+  if (start < 0 || sets.length < 2) throw new Error(`${named}: no asyncify_start_unwind to read`);
+  const data = `(global.get $${sets[1]})`;
+  const instrumented = new Set();
+  let fn = null;
+  for (const line of lines) {
+    const m = /^ \(func \$(\S+)/.exec(line);
+    if (m) fn = unescape(m[1]);
+    else if (fn && line.includes(data)) instrumented.add(fn);
+  }
+  const want = fs.readFileSync(rootsFile, 'utf8').split('\n').filter(Boolean).map(glob);
+  const missing = want.filter((re) => !defined.some((n) => re.test(n) && instrumented.has(n)));
+  const extra = [...instrumented].filter((n) => !n.startsWith('asyncify_') && !want.some((re) => re.test(n)));
+  if (missing.length || extra.length) {
+    console.error(`asyncify_list: ${named} does not instrument what the list says;` +
+                  `\n  listed, not instrumented: ${missing.map(String).join(' ')}\n  instrumented, not listed: ${extra.join(' ')}`);
+    process.exit(1);
+  }
+  console.log(`asyncify_list: ${named} instruments the ${want.length} listed functions and no other`);
+  process.exit(0);
+}
 for (const [caller, index] of invokes) {
   if (!table[index]) throw new Error(`${named}: an invoke names table entry ${index}, which is empty`);
   calls.get(caller).add(table[index]);
 }
 
 // The roots: one pattern a line, # starts a comment, "? " marks one that may match nothing.
-const glob = (p) => new RegExp('^' + p.replace(/[.+?^${}()|[\]\\]/g, '\\$&').replace(/\*/g, '.*') + '$');
 const patterns = fs.readFileSync(rootsFile, 'utf8').split('\n').map((l) => l.replace(/#.*/, '').trim()).filter(Boolean);
 const list = new Set();
 const unmatched = [];

@@ -78,6 +78,11 @@ set_target_properties(web_index_check PROPERTIES OUTPUT_NAME index SUFFIX .html
 target_link_options(web_index_check PRIVATE ${ZK_WEB_LINK} -sBINARYEN_EXTRA_PASSES=--pass-arg=asyncify-asserts
   --profiling-funcs)
 add_dependencies(web_index_check web_asyncify_list)
+add_custom_command(TARGET web_index_check POST_BUILD
+  COMMAND ${ZK_NODE} ${ZK_WEB_DIR}/asyncify_list.mjs --verify ${ZK_WASM_DIS} ${CMAKE_BINARY_DIR}/check/index.wasm
+    ${ZK_WEB_ASYNCIFY_LIST}
+  COMMENT "Checking that the check build instruments exactly the listed functions"
+  VERBATIM)
 
 target_link_options(zun-korba-headless PRIVATE
   -fexceptions -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
