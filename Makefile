@@ -116,7 +116,8 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs EM_NODE_JS=/usr/bin/node
 $(WEB_BUILD)/CMakeCache.txt: | deps
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2
 
-web: deps $(WEB_BUILD)/CMakeCache.txt
+# The page's script is minified by terser, from npm like the browser test's puppeteer-core.
+web: deps $(WEB_BUILD)/CMakeCache.txt tests/web/node_modules/.package-lock.json
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j 4
 
 # The browser test (headless Chromium, puppeteer-core pinned in tests/web/package-lock.json)

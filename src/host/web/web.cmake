@@ -53,18 +53,20 @@ target_link_libraries(zk-web-icons PRIVATE zk_host_common)
 target_link_options(zk-web-icons PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
 set(ZK_WEB_ICON_DIR ${CMAKE_BINARY_DIR}/web-icons)
 
-# zopfli compresses the wasm inside zun-korba.html (scripts/install-deps installs it).
+# zopfli compresses the wasm inside zun-korba.html (scripts/install-deps installs it); terser, from
+# npm (tests/web/package-lock.json, installed by make web), minifies index.js.
 find_program(ZK_ZOPFLI zopfli REQUIRED)
 add_executable(web_index src/app/web_main.cpp)
 target_link_libraries(web_index PRIVATE zk_app zk_web)
 set_target_properties(web_index PROPERTIES OUTPUT_NAME index SUFFIX .html
-  LINK_DEPENDS "${ZK_WEB_DIR}/page.js;${ZK_WEB_DIR}/shell.html;${ZK_WEB_ASYNCIFY_LIST}")
+  LINK_DEPENDS "${ZK_WEB_DIR}/page.js;${ZK_WEB_DIR}/shell.html;${ZK_WEB_ASYNCIFY_LIST};${ZK_WEB_DIR}/pack.mjs")
 target_link_options(web_index PRIVATE ${ZK_WEB_LINK})
 add_dependencies(web_index zk-web-icons web_asyncify_list)
 add_custom_command(TARGET web_index POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZK_WEB_ICON_DIR}
   COMMAND ${ZK_NODE} --no-experimental-fetch ${CMAKE_BINARY_DIR}/zk-web-icons.js ${ZK_WEB_ICON_DIR} 32 192 512
   COMMAND ${ZK_NODE} ${ZK_WEB_DIR}/pack.mjs ${CMAKE_BINARY_DIR} ${ZK_WEB_ICON_DIR} ${ZK_ZOPFLI}
+    --terser=${CMAKE_SOURCE_DIR}/tests/web/node_modules/terser/main.js
   COMMENT "Packing the page: icons, manifest, service worker, zun-korba.html"
   VERBATIM)
 
