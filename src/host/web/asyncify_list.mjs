@@ -126,9 +126,16 @@ while (todo.length) {
   }
 }
 
-// For emcc's list setting (-sASYNCIFY_ONLY=@file), a name a line. It reads '.' as its escape for a
-// space, so a dot in a name (as in "~Machine().1") is written as the wildcard.
+// For emcc's list setting (-sASYNCIFY_ONLY=@file), a name a line. emcc reads '.' as its escape for
+// a space, and wasm-opt (108) reads '*' as a wildcard and fails on one inside a name, so a name
+// with either (a second copy such as "~Machine().1", a "char const*" argument) cannot be listed.
 for (const n of imported) list.delete(n);
 const names = [...list].sort();
-fs.writeFileSync(out, names.map((n) => n.replaceAll('.', '*')).join('\n') + '\n');
+const unlisted = names.filter((n) => /[.*]/.test(n));
+if (unlisted.length) {
+  console.error('asyncify_list: these functions must be instrumented, but emcc cannot list a name with' +
+                ` '.' or '*':\n  ${unlisted.join('\n  ')}`);
+  process.exit(1);
+}
+fs.writeFileSync(out, names.join('\n') + '\n');
 console.log(`asyncify_list: ${names.length} of ${defined.length} functions instrumented`);
