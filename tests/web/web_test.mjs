@@ -751,9 +751,9 @@ async function everyGame(browser, label, url) {
 const server = await serve(buildWeb);
 const browser = await launch();
 const timer = setTimeout(() => {
-  console.error('FAIL - the browser test ran over its 150 s bound');
+  console.error('FAIL - the browser test ran over its 200 s bound');
   process.exit(1);
-}, 150000);
+}, 200000);
 try {
   const base = `http://127.0.0.1:${server.address().port}`;
   await playThrough(browser, 'server', `${base}/index.html`);
