@@ -116,7 +116,8 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs EM_NODE_JS=/usr/bin/node
 $(WEB_BUILD)/CMakeCache.txt: | deps
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2
 
-web: deps $(WEB_BUILD)/CMakeCache.txt
+# The page's script is minified by terser, from npm like the browser test's puppeteer-core.
+web: deps $(WEB_BUILD)/CMakeCache.txt tests/web/node_modules/.package-lock.json
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j 4
 
 # The browser test (headless Chromium, puppeteer-core pinned in tests/web/package-lock.json)
@@ -126,7 +127,7 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json | deps
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
 test-web: web build tests/web/node_modules/.package-lock.json
-	timeout 170 node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/zun-korba-headless $(WEB_TEST_OUT)
+	timeout 220 node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/zun-korba-headless $(WEB_TEST_OUT)
 
 
 # Sizes, first picture, pace in the page, frame intervals, the main thread's load, and the

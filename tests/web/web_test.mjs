@@ -667,12 +667,93 @@ async function lockRules(browser, label, url) {
   await page.close();
 }
 
+// The check build (check/index.html: the page's list of the functions ASYNCIFY instruments, and
+// asserts that trap when a function missing from it is on the stack at a wait) through all three
+// games: each played with motion, clicks, both buttons and a pause, then ended, and the program to
+// its end.
+async function everyGame(browser, label, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.setViewport({width: 1300, height: 995, deviceScaleFactor: 1});
+  await page.evaluateOnNewDocument(pageSetup([10, 0, 0, 0]));
+  await page.goto(url, {waitUntil: 'load', timeout: 15000});
+  const played = [];
+  for (const game of [1, 2, 3]) {
+    await settled(page, `title before game ${game}`);
+    await page.keyboard.press('Space');
+    await sleep(300);
+    await settled(page, 'introduction');
+    await page.keyboard.press('Space');
+    await waitIn(page, 'line entry', () => window.zkState.lineEntry && window.zkState.waiting);
+    await page.keyboard.type('Box');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Enter');
+    await sleep(300);
+    await settled(page, 'control panel');
+    await page.keyboard.type(game === 2 ? 'n' : 'y');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type(String(game));
+    await page.keyboard.press('Enter');
+    await sleep(1200);
+    await page.keyboard.press('Space');
+    await sleep(300);
+    await settled(page, 'points screen');
+    await page.keyboard.press('Space');
+    await waitIn(page, `game ${game}`, () => window.zkState.playing, 5000);
+    const before = await state(page);
+    let x = 650;
+    for (let i = 0; i < 6; ++i) {
+      await page.mouse.move((x += i % 2 ? -60 : 50), 500);
+      if (i % 2 === 0) {
+        await page.mouse.down();
+        await sleep(250);
+        await page.mouse.up();
+      }
+      if (i === 3) {
+        await page.mouse.down({button: 'right'});
+        await sleep(150);
+        await page.mouse.up({button: 'right'});
+      }
+      await sleep(150);
+    }
+    // Paused, the kit waits in a loop of its own.
+    await page.keyboard.press('Pause');
+    await sleep(400);
+    await page.keyboard.press('Pause');
+    await sleep(150);
+    const after = await state(page);
+    await page.evaluate(() => document.exitPointerLock());
+    await sleep(150);
+    await page.keyboard.press(game === 2 ? 'x' : 'Escape');
+    await waitIn(page, `game ${game} to end`, () => !window.zkState.playing, 10000);
+    played.push(`game ${game}: ${after.presses - before.presses} presses, ${after.sleeps - before.sleeps} waits`);
+    await settled(page, 'end screen');
+    await page.keyboard.press('Space');
+    await sleep(300);
+    await settled(page, 'points after');
+    await page.keyboard.press('Space');
+    await sleep(300);
+    await settled(page, 'play again');
+    await page.keyboard.type(game === 3 ? 'n' : 'y');
+    await sleep(300);
+  }
+  await settled(page, 'closing notice');
+  await page.keyboard.press('Space');
+  await waitIn(page, 'the program to end', () => window.zkState.ended, 5000);
+  const s = await state(page);
+  check(s.status === 0 && errors.length === 0,
+        `${label}: games 1, 2 and 3 played through the check build, no function missing from ASYNCIFY's list`,
+        `${played.join('; ')}; status ${s.status}, page errors ${JSON.stringify(errors)}`);
+  await page.close();
+}
+
 const server = await serve(buildWeb);
 const browser = await launch();
 const timer = setTimeout(() => {
-  console.error('FAIL - the browser test ran over its 150 s bound');
+  console.error('FAIL - the browser test ran over its 200 s bound');
   process.exit(1);
-}, 150000);
+}, 200000);
 try {
   const base = `http://127.0.0.1:${server.address().port}`;
   await playThrough(browser, 'server', `${base}/index.html`);
@@ -683,6 +764,7 @@ try {
   await offline(browser, 'offline', `${base}/index.html`);
   await lockRules(browser, 'lock', `${base}/index.html`);
   await soundRules('sound', `${base}/index.html`);
+  await everyGame(browser, 'check', `${base}/check/index.html`);
 } catch (e) {
   check(false, 'the browser test ran to its end', e.message);
 } finally {

@@ -1,15 +1,22 @@
 // Finishes the page after emscripten has linked it: the favicon inline, the installed app's icons,
 // manifest and service worker, and zun-korba.html, one file that plays from disk, with the wasm
 // compressed inside it (unpacked by the browser's DecompressionStream).
-//   node pack.mjs BUILD_WEB ICON_DIR
+//   node pack.mjs BUILD_WEB ICON_DIR [ZOPFLI] [--terser=MAIN_JS]
+// With ZOPFLI (the zopfli program) the wasm is compressed by it, about 5 % smaller than zlib's -9;
+// with --terser (terser's main.js, from npm, pinned in tests/web) index.js is minified first,
+// names and all (emscripten's own pass only takes out the spaces).
+import {execFileSync} from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
+import {pathToFileURL} from 'node:url';
 import zlib from 'node:zlib';
 
-const [dir, iconDir] = process.argv.slice(2);
+const args = process.argv.slice(2);
+const terser = args.find((a) => a.startsWith('--terser='))?.slice('--terser='.length);
+const [dir, iconDir, zopfli] = args.filter((a) => !a.startsWith('--'));
 if (!iconDir) {
-  console.error('usage: node pack.mjs BUILD_WEB ICON_DIR');
+  console.error('usage: node pack.mjs BUILD_WEB ICON_DIR [ZOPFLI] [--terser=MAIN_JS]');
   process.exit(2);
 }
 const read = (name) => fs.readFileSync(path.join(dir, name));
@@ -53,6 +60,21 @@ const icon = (size) => {
 const favicon = 'data:image/png;base64,' + icon(32).toString('base64');
 write('icon-192.png', icon(192));
 write('icon-512.png', icon(512));
+
+// --- The script, minified. The page's own script names only Module (the shell's settings), so
+// every other top-level name may be shortened; properties keep their names (the wasm's exports,
+// the page's state that the tests read).
+if (terser) {
+  if (!fs.existsSync(terser)) {
+    console.error(`pack.mjs: no ${terser}: install the web tools first (make web does: npm ci in tests/web)`);
+    process.exit(1);
+  }
+  const {minify} = await import(pathToFileURL(terser).href);
+  const min = await minify(read('index.js').toString('utf8'), {
+    ecma: 2017, toplevel: true, compress: {passes: 2}, mangle: {reserved: ['Module']},
+  });
+  write('index.js', min.code);
+}
 
 // --- The page for a web server: index.html with the favicon inline.
 const linked = read('index.html').toString('utf8');
@@ -105,7 +127,9 @@ self.addEventListener('fetch', (e) => {
 
 // --- The single file: the script inline, the wasm gzipped and in base64 beside it. It plays from
 // disk, so it names no manifest and registers no worker.
-const wasm = zlib.gzipSync(read('index.wasm'), {level: 9});
+const wasm = zopfli ? execFileSync(zopfli, ['--gzip', '-c', path.join(dir, 'index.wasm')], {maxBuffer: 64 << 20})
+  : zlib.gzipSync(read('index.wasm'), {level: 9});
+if (!zlib.gunzipSync(wasm).equals(read('index.wasm'))) throw new Error('the compressed wasm does not unpack to index.wasm');
 const js = read('index.js').toString('utf8');
 if (js.includes('</script')) throw new Error('index.js holds a closing script tag');
 const loader = `<script>

@@ -13,12 +13,39 @@ set(ZK_WEB_EXPORTS _main _malloc _free _zk_web_key _zk_web_screen_key _zk_web_te
 list(JOIN ZK_WEB_EXPORTS "," ZK_WEB_EXPORT_LIST)
 # Linked for size: -Oz (smaller than -O2 or -Os here, where compiling at -Oz grows the asyncified
 # code), emmalloc, no longjmp, no eval, the browser's TextDecoder.
-set(ZK_WEB_LINK
+set(ZK_WEB_LINK_BASE
   -Oz -sMALLOC=emmalloc -sSUPPORT_LONGJMP=0 -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2
-  -fexceptions -sASYNCIFY -sASYNCIFY_IMPORTS=zk_web_sleep -sENVIRONMENT=web -sFILESYSTEM=0
+  -fexceptions -sASYNCIFY -sENVIRONMENT=web -sFILESYSTEM=0
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 -sINCOMING_MODULE_JS_API=onAbort,instantiateWasm
   "-sEXPORTED_FUNCTIONS=${ZK_WEB_EXPORT_LIST}"
-  --js-library ${ZK_WEB_DIR}/page.js --shell-file ${ZK_WEB_DIR}/shell.html)
+  --js-library ${ZK_WEB_DIR}/page.js)
+
+# ASYNCIFY instruments only the functions that can be on the stack at the wait (zk_web_sleep), the
+# only place the game hands the thread back. By default it would take every call through a pointer
+# and every invoke_* wrapper (each call inside a cleanup, with emscripten's exceptions) as able to
+# reach the wait, nearly the whole program. asyncify_list.mjs writes the list from the call graph
+# of the page linked once with its names (web_index_names) and the roots in asyncify_roots.txt;
+# web_index_check is the page with that list and wasm-opt's asyncify asserts (a trap when an
+# uninstrumented function is on the stack at a wait), which the browser test plays through all
+# three games.
+set(ZK_WEB_ASYNCIFY_LIST ${CMAKE_BINARY_DIR}/asyncify-list.txt)
+set(ZK_WEB_LINK ${ZK_WEB_LINK_BASE} "-sASYNCIFY_IMPORTS=zk_web_sleep,invoke_*"
+  "-sASYNCIFY_ONLY=@${ZK_WEB_ASYNCIFY_LIST}" --shell-file ${ZK_WEB_DIR}/shell.html)
+
+add_executable(web_index_names src/app/web_main.cpp)
+target_link_libraries(web_index_names PRIVATE zk_app zk_web)
+set_target_properties(web_index_names PROPERTIES OUTPUT_NAME index-names SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/asyncify LINK_DEPENDS "${ZK_WEB_DIR}/page.js")
+target_link_options(web_index_names PRIVATE ${ZK_WEB_LINK_BASE} -sASYNCIFY_IMPORTS=zk_web_sleep --profiling-funcs)
+find_program(ZK_WASM_DIS wasm-dis REQUIRED)
+find_program(ZK_NODE NAMES node nodejs REQUIRED)
+add_custom_command(OUTPUT ${ZK_WEB_ASYNCIFY_LIST}
+  COMMAND ${ZK_NODE} ${ZK_WEB_DIR}/asyncify_list.mjs ${ZK_WASM_DIS} ${CMAKE_BINARY_DIR}/asyncify/index-names.wasm
+    ${ZK_WEB_DIR}/asyncify_roots.txt ${ZK_WEB_ASYNCIFY_LIST}
+  DEPENDS web_index_names ${ZK_WEB_DIR}/asyncify_list.mjs ${ZK_WEB_DIR}/asyncify_roots.txt
+  COMMENT "Listing the functions ASYNCIFY instruments"
+  VERBATIM)
+add_custom_target(web_asyncify_list DEPENDS ${ZK_WEB_ASYNCIFY_LIST})
 
 # The icons, drawn by the program's own code under node.
 add_executable(zk-web-icons src/app/web_icons.cpp)
@@ -26,18 +53,37 @@ target_link_libraries(zk-web-icons PRIVATE zk_host_common)
 target_link_options(zk-web-icons PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
 set(ZK_WEB_ICON_DIR ${CMAKE_BINARY_DIR}/web-icons)
 
+# zopfli compresses the wasm inside zun-korba.html (scripts/install-deps installs it); terser, from
+# npm (tests/web/package-lock.json, installed by make web), minifies index.js.
+find_program(ZK_ZOPFLI zopfli REQUIRED)
 add_executable(web_index src/app/web_main.cpp)
 target_link_libraries(web_index PRIVATE zk_app zk_web)
 set_target_properties(web_index PROPERTIES OUTPUT_NAME index SUFFIX .html
-  LINK_DEPENDS "${ZK_WEB_DIR}/page.js;${ZK_WEB_DIR}/shell.html")
+  LINK_DEPENDS "${ZK_WEB_DIR}/page.js;${ZK_WEB_DIR}/shell.html;${ZK_WEB_ASYNCIFY_LIST};${ZK_WEB_DIR}/pack.mjs")
 target_link_options(web_index PRIVATE ${ZK_WEB_LINK})
-add_dependencies(web_index zk-web-icons)
-find_program(ZK_NODE NAMES node nodejs REQUIRED)
+add_dependencies(web_index zk-web-icons web_asyncify_list)
 add_custom_command(TARGET web_index POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZK_WEB_ICON_DIR}
   COMMAND ${ZK_NODE} --no-experimental-fetch ${CMAKE_BINARY_DIR}/zk-web-icons.js ${ZK_WEB_ICON_DIR} 32 192 512
-  COMMAND ${ZK_NODE} ${ZK_WEB_DIR}/pack.mjs ${CMAKE_BINARY_DIR} ${ZK_WEB_ICON_DIR}
+  COMMAND ${ZK_NODE} ${ZK_WEB_DIR}/pack.mjs ${CMAKE_BINARY_DIR} ${ZK_WEB_ICON_DIR} ${ZK_ZOPFLI}
+    --terser=${CMAKE_SOURCE_DIR}/tests/web/node_modules/terser/main.js
   COMMENT "Packing the page: icons, manifest, service worker, zun-korba.html"
+  VERBATIM)
+
+# The check build: the page's list with the asserts, and its names (a trap's stack names the
+# function missing from the list). The browser test plays check/index.html.
+add_executable(web_index_check src/app/web_main.cpp)
+target_link_libraries(web_index_check PRIVATE zk_app zk_web)
+set_target_properties(web_index_check PROPERTIES OUTPUT_NAME index SUFFIX .html
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/check
+  LINK_DEPENDS "${ZK_WEB_DIR}/page.js;${ZK_WEB_DIR}/shell.html;${ZK_WEB_ASYNCIFY_LIST}")
+target_link_options(web_index_check PRIVATE ${ZK_WEB_LINK} -sBINARYEN_EXTRA_PASSES=--pass-arg=asyncify-asserts
+  --profiling-funcs)
+add_dependencies(web_index_check web_asyncify_list)
+add_custom_command(TARGET web_index_check POST_BUILD
+  COMMAND ${ZK_NODE} ${ZK_WEB_DIR}/asyncify_list.mjs --verify ${ZK_WASM_DIS} ${CMAKE_BINARY_DIR}/check/index.wasm
+    ${ZK_WEB_ASYNCIFY_LIST}
+  COMMENT "Checking that the check build instruments exactly the listed functions"
   VERBATIM)
 
 target_link_options(zun-korba-headless PRIVATE
