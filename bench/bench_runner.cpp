@@ -1,13 +1,20 @@
-// A measured run of the headless runner over whole play-throughs: how many times faster than real
-// time it runs, and its peak memory.
+// A measured run of the headless runner over whole play-throughs: its CPU against a floor measured
+// in the same run (the same script played into the game by a bare host, with none of the kit's
+// frontend), how many times faster than real time it runs, and its peak memory.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "app/runner.h"
+#include "app/startup.h"
+#include "host/common/script_player.h"
+#include "host/common/session_hash.h"
 
 namespace {
 
@@ -24,6 +31,52 @@ std::string play_through(int game, bool play_again) {
     return s.str();
 }
 
+// utime + stime of the whole process, seconds, from /proc.
+double process_cpu() {
+    std::ifstream f("/proc/self/stat");
+    std::string s((std::istreambuf_iterator<char>(f)), {});
+    const auto close = s.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(s.substr(close + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; rest >> field; ++i) {
+        if (i == 14) utime = std::stod(field);
+        if (i == 15) {
+            stime = std::stod(field);
+            break;
+        }
+    }
+    return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The floor: the script played straight into the game in game time, tones logged as the runner
+// logs them; no frontend, no files.
+class BareScriptHost final : public zk::Host, private zk::ScriptPlayer::Files {
+public:
+    BareScriptHost(zk::Script script, std::ostream& log) : player_(std::move(script), *this), log_(log) {}
+    double monotonic_seconds() override { return t_; }
+    zk::TimeOfDay time_of_day() override { return player_.start(); }
+    void sleep_until(double) override {}
+    bool real_time() const override { return false; }
+    void pump(zk::InputSink& sink, zk::PumpReason why) override { (void)player_.pump(sink, why, t_, screen_); }
+    void present(const zk::Screen& screen) override { screen_ = &screen; }
+    void speaker(const zk::ToneSchedule& tone) override { log_ << zk::tone_log_line(tone); }
+    void event(const zk::HostEvent& e) override { log_ << zk::event_line(e) << '\n'; }
+    void game_time(double t) override { t_ = t; }
+    double play_clock(double game_seconds) override { return player_.play_clock().value_or(game_seconds); }
+
+private:
+    void snap(const zk::ScriptCommand&, const zk::Screen*) override {}
+    void dump(const zk::ScriptCommand&, const zk::Screen*) override {}
+    zk::ScriptPlayer player_;
+    std::ostream& log_;
+    const zk::Screen* screen_ = nullptr;
+    double t_ = 0;
+};
+
+const char* verdict(bool met) { return met ? "ok" : "MISSED"; }
+
 }  // namespace
 
 int main() {
@@ -31,17 +84,47 @@ int main() {
     for (int game = 1; game <= 3; ++game) script += play_through(game, game < 3);
     script += "wait\nkey Space\n";  // the closing notice
 
-    std::ostringstream log, err;
-    const auto t0 = std::chrono::steady_clock::now();
-    double game_seconds = 0;
-    const int status = zk::run_headless(script, "", log, err, &game_seconds);
-    const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-
+    // Rounds of each in turn, so that a machine busy with something else weighs on both alike.
+    constexpr int kRounds = 6, kRuns = 8;
+    double runner_cpu = 0, floor_cpu = 0, runner_real = 0, game_seconds = 0;
+    int status = 0;
+    std::string errors, runner_log, floor_log;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int i = 0; i < kRuns; ++i) {
+            std::ostringstream log, err;
+            const double c0 = process_cpu();
+            BareScriptHost host(zk::parse_script(script), log);
+            (void)zk::run_program(host, err);
+            floor_cpu += process_cpu() - c0;
+            floor_log = log.str();
+        }
+        for (int i = 0; i < kRuns; ++i) {
+            std::ostringstream log, err;
+            const double c0 = process_cpu();
+            const auto t0 = std::chrono::steady_clock::now();
+            status |= zk::run_headless(script, "", log, err, &game_seconds);
+            runner_real += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            runner_cpu += process_cpu() - c0;
+            errors += err.str();
+            runner_log = log.str();
+        }
+    }
+    const double runs = kRounds * kRuns;
     struct rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("status %d (%s)\n", status, err.str().empty() ? "ok" : err.str().c_str());
-    std::printf("three play-throughs: %.1f s of game time in %.3f s real\n", game_seconds, real);
-    std::printf("speed: %.0f times real time (target: over 100)\n", real > 0 ? game_seconds / real : 0.0);
-    std::printf("peak memory: %.1f MB (target: under 16 MB)\n", static_cast<double>(ru.ru_maxrss) / 1024.0);
-    return status == 0 ? 0 : 1;
+    const double speed = runner_real > 0 ? game_seconds * runs / runner_real : 0.0;
+    const double ratio = floor_cpu > 0 ? runner_cpu / floor_cpu : 0.0;
+    const double peak_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+    // The runner's log is the floor's and its "end" line: the kit changed nothing of the game.
+    const bool same = runner_log == floor_log + "end 0\n";
+    std::printf("status %d (%s)\n", status, errors.empty() ? "ok" : errors.c_str());
+    std::printf("three play-throughs: %.1f s of game time; %d runs of each, CPU from /proc\n", game_seconds,
+                static_cast<int>(runs));
+    std::printf("runner: %.1f ms CPU a run; floor (the script on a bare host): %.1f ms\n", 1000 * runner_cpu / runs,
+                1000 * floor_cpu / runs);
+    std::printf("runner / floor: %.3f (target: at most 1.10): %s\n", ratio, verdict(ratio <= 1.10));
+    std::printf("speed: %.0f times real time (target: over 100): %s\n", speed, verdict(speed > 100));
+    std::printf("peak memory: %.1f MB (target: under 16 MB): %s\n", peak_mb, verdict(peak_mb < 16));
+    std::printf("the runner's log is the floor's (target: the same): %s\n", verdict(same));
+    return status == 0 && same ? 0 : 1;
 }

@@ -14,7 +14,7 @@
 #include "app/startup.h"
 #include "host/common/session_hash.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/script.h"
+#include "host/common/script.h"
 
 namespace zk {
 namespace {

@@ -21,7 +21,7 @@
 #include "app/startup.h"
 #include "host/common/keys.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "input/keyboard.h"
 #include "machine/machine.h"
 

@@ -1,35 +1,22 @@
 #include "host/headless/headless_host.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <ostream>
-
-#include "screen/screen.h"
-
 namespace zk {
+namespace {
+
+FrontendOptions runner_options() {
+    FrontendOptions o;
+    // The runner has no player to tell anything (no sound device is no news): its standard
+    // error is for the script's problems alone.
+    o.notices = [](const std::string&) {};
+    return o;
+}
+
+}  // namespace
 
 HeadlessHost::HeadlessHost(Script script, std::string out_dir, std::ostream* log)
-    : log_(log),
-      files_(std::move(out_dir)),
-      player_(std::move(script), files_) {}
-
-void HeadlessHost::pump(InputSink& sink, PumpReason why) { (void)player_.pump(sink, why, t_, screen_); }
-
-void HeadlessHost::finished(const Screen& screen) {
-    finished_ = true;
-    finished_at_ = t_;
-    final_screen_hash_ = screen_hash(screen);
-}
-
-void HeadlessHost::speaker(const ToneSchedule& tone) {
-    // Logged and hashed, not kept: a long script does not hold every tone it ever played.
-    const std::string line = tone_log_line(tone);
-    tones_.add(line);
-    if (log_) *log_ << line;
-}
-
-void HeadlessHost::event(const HostEvent& e) {
-    if (log_) *log_ << event_line(e) << '\n';
+    : HeadlessParts(std::move(script), std::move(out_dir), log),
+      Frontend(platform, runner_options()) {
+    play_script(player);
 }
 
 }  // namespace zk
