@@ -31,10 +31,11 @@ public:
     HeadlessHost(Script script, std::string out_dir, std::ostream* log);
 
     // What a recording's `expect` line is compared with, known once the program has finished.
-    bool has_finished() const { return platform.has_finished(); }
-    double finished_at() const { return platform.finished_at(); }
-    std::uint64_t final_screen_hash() const { return platform.final_screen_hash(); }
-    const ToneLogHash& tone_log() const { return platform.tone_log(); }
+    const RunLog& run_log() const { return platform.run_log(); }
+    bool has_finished() const { return platform.run_log().has_finished(); }
+    double finished_at() const { return platform.run_log().finished_at(); }
+    std::uint64_t final_screen_hash() const { return platform.run_log().final_screen_hash(); }
+    const ToneLogHash& tone_log() const { return platform.run_log().tone_log(); }
 };
 
 }  // namespace zk

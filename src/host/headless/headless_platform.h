@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/common/platform.h"
-#include "host/common/session_hash.h"
+#include "host/headless/run_log.h"
 
 namespace zk {
 
@@ -38,25 +38,18 @@ public:
 
     bool real_time() const override { return false; }
     void game_time(double t) override { t_ = t; }
-    void tone(const ToneSchedule& tone) override;
-    void event(const HostEvent& e) override;
-    void finished(const Screen& screen) override;
+    void tone(const ToneSchedule& tone) override { log_.tone(tone); }
+    void event(const HostEvent& e) override { log_.event(e); }
+    void finished(const Screen& screen) override { log_.finished(screen, t_); }
 
-    // What a recording's `expect` line is compared with, known once the program has finished.
-    bool has_finished() const { return finished_; }
-    double finished_at() const { return finished_at_; }
-    std::uint64_t final_screen_hash() const { return final_screen_hash_; }
-    const ToneLogHash& tone_log() const { return tones_; }
+    // The run's log, and its end once the program has finished.
+    const RunLog& run_log() const { return log_; }
 
 private:
     TimeOfDay start_;
-    std::ostream* log_;
+    RunLog log_;
     double t_ = 0;
     bool told_hidden_ = false;
-    ToneLogHash tones_;
-    bool finished_ = false;
-    double finished_at_ = 0;
-    std::uint64_t final_screen_hash_ = 0;
 };
 
 }  // namespace zk
