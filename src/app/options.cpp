@@ -17,9 +17,9 @@ constexpr const char* kFooter = R"(An existing FILE of --record is replaced only
 if the window cannot open, it is left as it was.
 
 While --replay plays, the keyboard, mouse and gamepads do not reach the game: only the window's
-keys below and closing the window work (Pause pauses, and Pause again resumes). When the
-recording ends, so does the program, as the recorded session did (a recording cut short ends
-where it stops).
+keys below work (a key resumes a paused replay), and closing the window ends it. When the
+recording ends, the program ends too, as the recorded session did; one cut short ends where it
+stops.
 
 Keys kept by the window (they never reach the game):
   Alt+Enter, F11          fullscreen on and off
@@ -124,13 +124,11 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
     app.add_option("--record", o.record, "Record the session into FILE, a script zun-korba-headless replays")
         ->type_name("FILE");
     auto* replay = app.add_option("--replay", o.replay,
-                                  "Play a recording (a FILE --record wrote) in the window at its own speed; the "
-                                  "program ends where the recording does")
+                                  "Play a recording (what --record wrote) in the window; the program ends with it")
                        ->type_name("FILE")
                        ->excludes("--record");
     app.add_option("--replay-out", o.replay_out,
-                   "With --replay: write the recording's snap and dump files into DIR, and the log "
-                   "zun-korba-headless writes (tones, modes, the check of its end) on standard output")
+                   "With --replay: its snap and dump files into DIR, the runner's log on standard output")
         ->type_name("DIR")
         ->needs(replay);
     // A bad option or value is one line: what is wrong, and where to look.
