@@ -4,12 +4,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/runner.h"
 #include "app/startup.h"
@@ -31,9 +33,13 @@ std::string play_through(int game, bool play_again) {
     return s.str();
 }
 
-// utime + stime of the whole process, seconds, from /proc.
-double process_cpu() {
-    std::ifstream f("/proc/self/stat");
+// The CPU this thread has had, in seconds, from /proc: the scheduler's count in nanoseconds
+// (schedstat), or utime + stime in clock ticks where that is missing.
+double thread_cpu() {
+    std::ifstream sched("/proc/thread-self/schedstat");
+    double ns = 0;
+    if (sched >> ns) return ns * 1e-9;
+    std::ifstream f("/proc/thread-self/stat");
     std::string s((std::istreambuf_iterator<char>(f)), {});
     const auto close = s.rfind(')');
     if (close == std::string::npos) return 0;
@@ -84,44 +90,48 @@ int main() {
     for (int game = 1; game <= 3; ++game) script += play_through(game, game < 3);
     script += "wait\nkey Space\n";  // the closing notice
 
-    // Rounds of each in turn, so that a machine busy with something else weighs on both alike.
-    constexpr int kRounds = 6, kRuns = 8;
-    double runner_cpu = 0, floor_cpu = 0, runner_real = 0, game_seconds = 0;
+    // Batches of each in turn, so that a machine busy with something else weighs on both alike;
+    // the quickest batch of each is compared (what else runs on the machine only ever adds), and a
+    // batch lasts long enough for the kernel's CPU count (a few milliseconds a step) to be exact
+    // within 2 %.
+    constexpr int kBatches = 12, kRuns = 8;
+    double runner = 1e9, floor = 1e9, runner_real = 0, game_seconds = 0;
     int status = 0;
     std::string errors, runner_log, floor_log;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int batch = 0; batch < kBatches; ++batch) {
+        double c0 = thread_cpu();
         for (int i = 0; i < kRuns; ++i) {
             std::ostringstream log, err;
-            const double c0 = process_cpu();
             BareScriptHost host(zk::parse_script(script), log);
             (void)zk::run_program(host, err);
-            floor_cpu += process_cpu() - c0;
             floor_log = log.str();
         }
+        floor = std::min(floor, (thread_cpu() - c0) / kRuns);
+        c0 = thread_cpu();
+        const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kRuns; ++i) {
             std::ostringstream log, err;
-            const double c0 = process_cpu();
-            const auto t0 = std::chrono::steady_clock::now();
             status |= zk::run_headless(script, "", log, err, &game_seconds);
-            runner_real += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            runner_cpu += process_cpu() - c0;
             errors += err.str();
             runner_log = log.str();
         }
+        runner_real += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        runner = std::min(runner, (thread_cpu() - c0) / kRuns);
     }
-    const double runs = kRounds * kRuns;
+    const double runs = kBatches * kRuns;
     struct rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
     const double speed = runner_real > 0 ? game_seconds * runs / runner_real : 0.0;
-    const double ratio = floor_cpu > 0 ? runner_cpu / floor_cpu : 0.0;
+    const double ratio = floor > 0 ? runner / floor : 0.0;
     const double peak_mb = static_cast<double>(ru.ru_maxrss) / 1024.0;
     // The runner's log is the floor's and its "end" line: the kit changed nothing of the game.
     const bool same = runner_log == floor_log + "end 0\n";
     std::printf("status %d (%s)\n", status, errors.empty() ? "ok" : errors.c_str());
-    std::printf("three play-throughs: %.1f s of game time; %d runs of each, CPU from /proc\n", game_seconds,
-                static_cast<int>(runs));
-    std::printf("runner: %.1f ms CPU a run; floor (the script on a bare host): %.1f ms\n", 1000 * runner_cpu / runs,
-                1000 * floor_cpu / runs);
+    std::printf(
+        "three play-throughs: %.1f s of game time; %d batches of %d runs of each, CPU from /proc, the "
+        "quickest batch\n",
+        game_seconds, kBatches, kRuns);
+    std::printf("runner: %.2f ms CPU a run; floor (the script on a bare host): %.2f ms\n", 1000 * runner, 1000 * floor);
     std::printf("runner / floor: %.3f (target: at most 1.10): %s\n", ratio, verdict(ratio <= 1.10));
     std::printf("speed: %.0f times real time (target: over 100): %s\n", speed, verdict(speed > 100));
     std::printf("peak memory: %.1f MB (target: under 16 MB): %s\n", peak_mb, verdict(peak_mb < 16));
