@@ -2,9 +2,9 @@
 #include <unistd.h>
 
 #include <exception>
+#include <iostream>
 #include <optional>
 #include <string>
-#include <iostream>
 #include <utility>
 
 #include "app/options.h"
