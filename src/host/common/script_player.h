@@ -29,11 +29,13 @@ public:
     };
 
     ScriptPlayer(Script script, Files& files);
+    virtual ~ScriptPlayer() = default;
 
     // At a pump at game time t, for the reason the program gives. Returns whether it gave the
     // program input. Throws QuitRequested at a `quit` line and at the end of the script, and
-    // ScriptError for a line it cannot carry out.
-    bool pump(InputSink& sink, PumpReason why, double t, const Screen* shown);
+    // ScriptError for a line it cannot carry out. Virtual so that a program that never plays a
+    // script (the page) links none of the player: only its constructor names it.
+    virtual bool pump(InputSink& sink, PumpReason why, double t, const Screen* shown);
 
     const TimeOfDay& start() const { return script_.start; }
     // The value of the last `clock` line passed, if any: what the program reads as its play clock.
