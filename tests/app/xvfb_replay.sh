@@ -28,11 +28,13 @@ export DISPLAY=":$display" HOME="$work" XDG_CONFIG_HOME="$work/.config" SDL_AUDI
 window() {  # the id of the program's window, waited for
   timeout 10 xdotool search --sync --name '^ZUN KORBA$' | head -n 1
 }
-# waits for the program to end by itself; its status
+# waits for the program to end by itself; its status. With an ANSWER command, that is run every
+# 5 s meanwhile (a loaded machine may still have been sliding the end screen at the first answer).
 ended() {
-  local pid=$1 limit=$2
-  for _ in $(seq $((limit * 10))); do
+  local pid=$1 limit=$2 answer=${3:-}
+  for i in $(seq $((limit * 10))); do
     kill -0 "$pid" 2>/dev/null || { wait "$pid"; return $?; }
+    if [ -n "$answer" ] && [ $((i % 50)) = 0 ]; then $answer; fi
     sleep 0.1
   done
   kill -KILL "$pid" 2>/dev/null
@@ -59,9 +61,10 @@ while [ $SECONDS -lt $end ]; do
   xdotool click 1; sleep 0.2
   xdotool mousedown 1; xdotool mousemove_relative -- 15 0; sleep 0.4; xdotool mouseup 1
 done
-k Escape; sleep 1; k space; k space; xdotool type --window "$win" n; k Return
+leave() { k space; k space; xdotool type --window "$win" n; k Return; }
+k Escape; sleep 1; leave
 status=0
-ended $game 20 || status=$?
+ended $game 20 leave || status=$?
 [ $status -eq 0 ] || fail "the recorded session ended with status $status: $(tail -n 3 "$work/rec.err")"
 grep -q '^expect ' "$work/rec.txt" || fail "the recording has no expect line"
 grep -q '^moves ' "$work/rec.txt" || fail "the recording has no motion"
