@@ -3,14 +3,58 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "app/options.h"
 #include "app/recorder.h"
+#include "app/runner.h"
 #include "app/startup.h"
 #include "app/std_streams.h"
+#include "host/common/script.h"
+#include "host/common/script_player.h"
+#include "host/headless/script_files.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/x_errors.h"
+
+namespace {
+
+// A replay without --replay-out leaves the recording's snap and dump lines undone: the window
+// writes no files nobody asked for.
+class NoFiles final : public zk::ScriptPlayer::Files {
+public:
+    void snap(const zk::ScriptCommand&, const zk::Screen*) override {}
+    void dump(const zk::ScriptCommand&, const zk::Screen*) override {}
+};
+
+// --replay: the recording read and checked before any window opens, then played in the window.
+int replay(const zk::ProgramOptions& o, const zk::SdlHostOptions& host_options) {
+    std::string text;
+    zk::Script script;
+    std::string why = zk::read_script_file(o.replay, text);
+    if (why.empty()) {
+        try {
+            script = zk::parse_script(text);
+        } catch (const std::exception& e) { why = zk::quoted(o.replay, 200) + ": " + e.what(); }
+    }
+    if (!why.empty()) {
+        std::cerr << "zun-korba: --replay: " << why << '\n';
+        return zk::exit_code(zk::ExitStatus::bad_use);
+    }
+    text = {};
+    const std::optional<zk::ExpectedEnd> expect = script.expect;
+    zk::OutDirFiles out_files(o.replay_out);
+    NoFiles no_files;
+    zk::ScriptPlayer player(std::move(script),
+                            o.replay_out.empty() ? static_cast<zk::ScriptPlayer::Files&>(no_files) : out_files);
+    zk::SdlHost host(host_options);
+    host.play_script(player);
+    if (o.replay_out.empty()) return zk::run_program(host, std::cerr);
+    return zk::run_replay_logged(host, expect, std::cout, std::cerr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     zk::open_missing_standard_descriptors();
@@ -27,6 +71,7 @@ int main(int argc, char** argv) {
         host_options.muted = o.mute;
         host_options.integer_scaling = o.integer_scaling;
         host_options.pause_on_focus_loss = o.pause_on_focus_loss;
+        if (!o.replay.empty()) return replay(o, host_options);
         // The recording's file is opened before the window, so that a bad name ends nothing begun;
         // an existing file is replaced only once the session is being recorded.
         int record_fd = -1;

@@ -16,6 +16,11 @@ constexpr const char* kName = "zun-korba";
 constexpr const char* kFooter = R"(An existing FILE of --record is replaced only once the session is being recorded:
 if the window cannot open, it is left as it was.
 
+While --replay plays, the keyboard, mouse and gamepads do not reach the game: only the window's
+keys below work (a key resumes a paused replay), and closing the window ends it. When the
+recording ends, the program ends too, as the recorded session did; one cut short ends where it
+stops.
+
 Keys kept by the window (they never reach the game):
   Alt+Enter, F11          fullscreen on and off
   Pause                   pause the game (any other key resumes)
@@ -26,8 +31,10 @@ Keys kept by the window (they never reach the game):
 
 Exit status:
   0  the program ended, or the window was closed
-  1  an illegal function call, or no display
-  2  a bad option or value, or a recording that cannot be written)";
+  1  an illegal function call, or no display; with --replay-out, a replay that ends
+     otherwise than its recording did
+  2  a bad option or value, a recording that cannot be written, or one that cannot be
+     read or replayed (a bad line, a snap or dump not written))";
 
 // What a message shows of a value it refuses: at most 40 bytes (cut where a character starts)
 // and "…", control bytes as '?', in quotes.
@@ -116,6 +123,14 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
     app.add_flag("--pause-on-focus-loss", o.pause_on_focus_loss, "Pause the game when the window loses the focus");
     app.add_option("--record", o.record, "Record the session into FILE, a script zun-korba-headless replays")
         ->type_name("FILE");
+    auto* replay = app.add_option("--replay", o.replay,
+                                  "Play a recording (what --record wrote) in the window; the program ends with it")
+                       ->type_name("FILE")
+                       ->excludes("--record");
+    app.add_option("--replay-out", o.replay_out,
+                   "With --replay: its snap and dump files into DIR, the runner's log on standard output")
+        ->type_name("DIR")
+        ->needs(replay);
     // A bad option or value is one line: what is wrong, and where to look.
     auto refuse = [&](const std::string& what) {
         err << kName << ": " << what << " (try '" << kName << " --help')\n";

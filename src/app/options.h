@@ -19,6 +19,8 @@ struct ProgramOptions {
     bool integer_scaling = false;      // whole multiples of the picture only
     bool pause_on_focus_loss = false;  // losing the focus pauses the game
     std::string record;                // the file to record the session into (a script of the headless runner)
+    std::string replay;                // a recording to play in the window, the player watching
+    std::string replay_out;            // with replay: its snap and dump files go here, the runner's log to stdout
 };
 
 struct CommandLine {

@@ -15,7 +15,7 @@
 
 #include "host/common/keys.h"
 #include "host/common/recording_format.h"
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "machine/machine.h"
 
 namespace zk {

@@ -12,9 +12,10 @@
 #include <ostream>
 
 #include "app/startup.h"
+#include "host/common/script.h"
 #include "host/common/session_hash.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/script.h"
+#include "host/headless/run_log.h"
 
 namespace zk {
 namespace {
@@ -22,14 +23,14 @@ namespace {
 constexpr const char* kProgram = "zun-korba-headless";
 
 // The last line of the log. A log that cannot take it turns the run into a failure.
-int end_log(std::ostream& log, std::ostream& err, int status) {
+int end_log(std::ostream& log, std::ostream& err, int status, const char* program = kProgram) {
     try {
         log << "end " << status << '\n';
         log.flush();
         if (!log) throw HostError("cannot write the run log", ExitStatus::bad_use);
     } catch (const std::exception& e) {
         // The log's first failure has been reported already when the run ended on it.
-        if (status != exit_code(ExitStatus::bad_use)) err << kProgram << ": " << e.what() << '\n';
+        if (status != exit_code(ExitStatus::bad_use)) err << program << ": " << e.what() << '\n';
         return exit_code(ExitStatus::bad_use);
     }
     return status;
@@ -40,26 +41,69 @@ int refuse(std::ostream& log, std::ostream& err, const std::string& why) {
     return end_log(log, err, ScriptError::kStatus);
 }
 
-std::string seconds_text(double s) { return format_real(s); }
-
-// The first way the replay's end differs from the recording's, or nothing.
-std::string first_difference(const ExpectedEnd& e, const HeadlessHost& host) {
-    if (host.finished_at() != e.game_seconds)
-        return "the replay ended at game time " + seconds_text(host.finished_at()) + " s, the recording at " +
-               seconds_text(e.game_seconds) + " s";
-    if (host.tone_log().count() != e.tones)
-        return "the replay sounded " + std::to_string(host.tone_log().count()) + " tones, the recording " +
-               std::to_string(e.tones);
-    if (host.tone_log().value() != e.tone_hash)
-        return "the tones differ (" + std::to_string(e.tones) + " of them; hash " + hex64(host.tone_log().value()) +
-               ", the recording's " + hex64(e.tone_hash) + ")";
-    if (host.final_screen_hash() != e.screen_hash)
-        return "the last screen differs (hash " + hex64(host.final_screen_hash()) + ", the recording's " +
-               hex64(e.screen_hash) + ")";
-    return {};
+// The run's end against the recording's: "check same", or the first difference (and status 1).
+int check_end(const ExpectedEnd& expect, const RunLog& run, std::ostream& log, std::ostream& err, int status,
+              const char* program) {
+    const std::string diff = first_difference(expect, run);
+    if (diff.empty()) {
+        log << "check same\n";
+        return status;
+    }
+    log << "check differs: " << diff << '\n';
+    err << program << ": line " << expect.line << ": " << diff << '\n';
+    return exit_code(ExitStatus::game_error);
 }
 
+// A real host playing a recording, watched as the runner's platform is: tones and events logged,
+// its end kept.
+class LoggedHost final : public Host {
+public:
+    LoggedHost(Host& inner, std::ostream& log) : inner_(inner), log_(&log) {}
+    double monotonic_seconds() override { return inner_.monotonic_seconds(); }
+    TimeOfDay time_of_day() override { return inner_.time_of_day(); }
+    void sleep_until(double t) override { inner_.sleep_until(t); }
+    bool real_time() const override { return inner_.real_time(); }
+    void pump(InputSink& sink, PumpReason why) override { inner_.pump(sink, why); }
+    void present(const Screen& screen) override { inner_.present(screen); }
+    void speaker(const ToneSchedule& tone) override {
+        log_.tone(tone);
+        inner_.speaker(tone);
+    }
+    void playing(bool on) override { inner_.playing(on); }
+    void event(const HostEvent& e) override {
+        log_.event(e);
+        inner_.event(e);
+    }
+    void game_time(double t) override {
+        t_ = t;
+        inner_.game_time(t);
+    }
+    double play_clock(double game_seconds) override { return inner_.play_clock(game_seconds); }
+    void finished(const Screen& screen) override {
+        log_.finished(screen, t_);
+        inner_.finished(screen);
+    }
+    const RunLog& run_log() const { return log_; }
+
+private:
+    Host& inner_;
+    RunLog log_;
+    double t_ = 0;
+};
+
 }  // namespace
+
+int run_replay_logged(Host& host, const std::optional<ExpectedEnd>& expect, std::ostream& log, std::ostream& err) {
+    constexpr const char* kWindow = "zun-korba";
+    int status = exit_code(ExitStatus::game_error);
+    try {
+        LoggedHost logged(host, log);
+        status = run_program(logged, err);
+        if (expect && status != exit_code(ExitStatus::bad_use))
+            status = check_end(*expect, logged.run_log(), log, err, status, kWindow);
+    } catch (const std::exception& e) { err << kWindow << ": " << e.what() << '\n'; }
+    return end_log(log, err, status, kWindow);
+}
 
 int run_headless(const std::string& script_text, const std::string& out_dir, std::ostream& log, std::ostream& err,
                  double* game_seconds, bool check) {
@@ -78,16 +122,8 @@ int run_headless(const std::string& script_text, const std::string& out_dir, std
         HeadlessHost host(std::move(script), out_dir, &log);
         status = run_program(host, err, names);
         if (game_seconds) *game_seconds = host.monotonic_seconds();
-        if (check && status != exit_code(ExitStatus::bad_use)) {
-            const std::string diff = first_difference(*expect, host);
-            if (diff.empty()) {
-                log << "check same\n";
-            } else {
-                log << "check differs: " << diff << '\n';
-                err << kProgram << ": line " << expect->line << ": " << diff << '\n';
-                status = exit_code(ExitStatus::game_error);
-            }
-        }
+        if (check && status != exit_code(ExitStatus::bad_use))
+            status = check_end(*expect, host.run_log(), log, err, status, kProgram);
     } catch (const std::exception& e) {
         err << kProgram << ": " << e.what() << '\n';
         status = names.internal_error_status;
@@ -95,15 +131,14 @@ int run_headless(const std::string& script_text, const std::string& out_dir, std
     return end_log(log, err, status);
 }
 
-int run_headless_file(const std::string& script_path, const std::string& out_dir, std::ostream& log, std::ostream& err,
-                      bool check) {
-    const std::string name = quoted(script_path, 200);
+std::string read_script_file(const std::string& path, std::string& text) {
+    const std::string name = quoted(path, 200);
     // O_NONBLOCK: a FIFO named as the script must not hold the runner before it is refused.
-    const int fd = ::open(script_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return refuse(log, err, "cannot read " + name + ": " + std::strerror(errno));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return "cannot read " + name + ": " + std::strerror(errno);
     struct stat st {};
-    std::string text;
     std::string why;
+    text.clear();
     if (::fstat(fd, &st) != 0) {
         why = std::strerror(errno);
     } else if (!S_ISREG(st.st_mode)) {
@@ -135,7 +170,13 @@ int run_headless_file(const std::string& script_path, const std::string& out_dir
         } catch (const std::bad_alloc&) { why = "no memory to read it"; }
     }
     ::close(fd);
-    if (!why.empty()) return refuse(log, err, "cannot run " + name + ": " + why);
+    return why.empty() ? why : "cannot run " + name + ": " + why;
+}
+
+int run_headless_file(const std::string& script_path, const std::string& out_dir, std::ostream& log, std::ostream& err,
+                      bool check) {
+    std::string text;
+    if (const std::string why = read_script_file(script_path, text); !why.empty()) return refuse(log, err, why);
     return run_headless(text, out_dir, log, err, nullptr, check);
 }
 

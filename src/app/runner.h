@@ -1,6 +1,10 @@
 #pragma once
 #include <iosfwd>
+#include <optional>
 #include <string>
+
+#include "boundary/host.h"
+#include "host/common/recording_format.h"
 
 namespace zk {
 
@@ -19,5 +23,14 @@ int run_headless(const std::string& script_text, const std::string& out_dir, std
 // refused (exit 2) before anything runs otherwise.
 int run_headless_file(const std::string& script_path, const std::string& out_dir, std::ostream& log, std::ostream& err,
                       bool check = false);
+// Reads a script file as the runner takes one: a regular file no larger than kScriptMaxBytes.
+// Returns an empty string, or the message that refuses it ("cannot read 'x': ...").
+std::string read_script_file(const std::string& path, std::string& text);
+
+// Runs the whole program on a real host that plays a recording (Frontend::play_script), logging
+// as the runner does: a line per tone and event, then, when the recording has an `expect` line,
+// "check same" or "check differs: ..." (status 1), and "end STATUS" last. So a replay in the
+// window can be compared line for line with `zun-korba-headless --check`.
+int run_replay_logged(Host& host, const std::optional<ExpectedEnd>& expect, std::ostream& log, std::ostream& err);
 
 }  // namespace zk

@@ -49,6 +49,8 @@ TEST(Options, EachOptionSetsOnlyItsOwnField) {
         {{"--mute"}, with([](auto& o) { o.mute = true; })},
         {{"--record", "session.txt"}, with([](auto& o) { o.record = "session.txt"; })},
         {{"--record=a b.txt"}, with([](auto& o) { o.record = "a b.txt"; })},
+        {{"--replay", "session.txt"}, with([](auto& o) { o.replay = "session.txt"; })},
+        {{"--replay-out", "out", "--replay", "s.txt"}, with([](auto& o) { o.replay = "s.txt", o.replay_out = "out"; })},
         {{"--mute", "--fullscreen", "--volume", "20", "--window", "800x600"}, with([](auto& o) {
              o.mute = o.fullscreen = true;
              o.volume = 20, o.width = 800, o.height = 600;
@@ -66,6 +68,8 @@ TEST(Options, EachOptionSetsOnlyItsOwnField) {
         EXPECT_EQ(o.volume, c.want.volume);
         EXPECT_EQ(o.mute, c.want.mute);
         EXPECT_EQ(o.record, c.want.record);
+        EXPECT_EQ(o.replay, c.want.replay);
+        EXPECT_EQ(o.replay_out, c.want.replay_out);
     }
 }
 
@@ -93,6 +97,9 @@ TEST(Options, BadFormsEndWithStatusTwoOneLineNamingItAndTheHint) {
         {{"--window", "+640x480"}, "+640x480"},
         {{"--fullscreen=maybe"}, "maybe"},
         {{"--record"}, "--record"},
+        {{"--replay"}, "--replay"},
+        {{"--replay-out", "out"}, "--replay"},                     // only with a recording to replay
+        {{"--record", "a.txt", "--replay", "b.txt"}, "--record"},  // one session at a time
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);

@@ -19,11 +19,14 @@
 #include "app/recorder.h"
 #include "app/runner.h"
 #include "app/startup.h"
+#include "host/common/frontend.h"
 #include "host/common/keys.h"
+#include "host/common/script.h"
+#include "host/common/script_player.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/script.h"
 #include "input/keyboard.h"
 #include "machine/machine.h"
+#include "support/fake_platform.h"
 
 namespace zk {
 namespace {
@@ -168,6 +171,64 @@ TEST(Recorder, EachGameReplaysToTheSameEnd) {
             EXPECT_NE(r.log.find("check same\n"), std::string::npos) << r.log.substr(r.log.size() - 300);
             EXPECT_EQ(tones_of(r.log), rec.tones);
         }
+    }
+}
+
+// The same recordings played by the kit's frontend on a platform with real time (a window's, in
+// game time here: its clock moves when the kit waits) while the devices type, click, move, pause
+// and mute: the runner's log line for line, every tone and the check of the end. The pointer
+// stays free (the player watches), and the host's keys still work.
+TEST(Recorder, ARecordingReplaysInAWindowAsItDoesHeadless) {
+    struct NoFiles final : ScriptPlayer::Files {
+        void snap(const ScriptCommand&, const Screen*) override {}
+        void dump(const ScriptCommand&, const Screen*) override {}
+    };
+    const struct {
+        int game;
+        double limit;
+        std::uint64_t seed;
+    } cases[] = {{1, 100, 1}, {2, 100, 2}, {3, 14.5, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("game " + std::to_string(c.game) + " seed " + std::to_string(c.seed));
+        const Recorded rec = record(c.seed, c.game, c.limit);
+        const Replay headless = replay(rec.script);
+        ASSERT_NE(headless.log.find("check same\n"), std::string::npos) << headless.err;
+
+        testing::FakePlatform platform;
+        platform.audio_rate = 0;
+        platform.send(Resized{640, 480});
+        int waits = 0;
+        platform.on_wait = [&](testing::FakePlatform& p) {
+            ++waits;
+            if (waits % 7 == 0) {
+                p.send(KeyDown{KeyId::escape, 0, false});
+                p.send(KeyDown{KeyId::enter, 0, false});
+                p.send(Text{"a"});
+                p.send(PointerMotion{30, 0});
+                p.send(PointerButton{0, true});
+                p.send(PointerButton{0, false});
+                p.send(PadButtonChange{0, PadButton::start, true});
+                p.send(PadButtonChange{0, PadButton::a, true});
+            }
+            if (waits == 501) p.send(KeyDown{KeyId::f8, kModCtrl, false});  // mute
+            if (waits == 1001) p.send(KeyDown{KeyId::pause, 0, false});     // resumed by the next key
+        };
+        Script script = parse_script(rec.script);
+        const auto expect = script.expect;
+        NoFiles files;
+        ScriptPlayer player(std::move(script), files);
+        FrontendOptions o;
+        o.notices = [](const std::string&) {};
+        std::ostringstream log, err;
+        {
+            Frontend window(platform, o);
+            window.play_script(player);
+            EXPECT_EQ(run_replay_logged(window, expect, log, err), 0) << err.str();
+            EXPECT_TRUE(window.volume().muted());
+        }
+        EXPECT_EQ(log.str(), headless.log);
+        EXPECT_FALSE(platform.captured);
+        EXPECT_GT(waits, 1001);
     }
 }
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "machine/machine.h"
 #include "support/rng.h"
 

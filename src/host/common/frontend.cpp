@@ -65,7 +65,18 @@ double Frontend::monotonic_seconds() {
     return now - origin_ - paused_total_;
 }
 
-TimeOfDay Frontend::time_of_day() { return platform_.time_of_day(); }
+TimeOfDay Frontend::time_of_day() { return script_ ? script_->start() : platform_.time_of_day(); }
+
+void Frontend::game_time(double t) {
+    game_t_ = t;
+    platform_.game_time(t);
+}
+
+double Frontend::play_clock(double game_seconds) {
+    if (script_)
+        if (const auto clock = script_->play_clock()) return *clock;
+    return real_time() ? monotonic_seconds() : game_seconds;
+}
 
 void Frontend::sleep_until(double t) {
     for (;;) {
@@ -87,12 +98,13 @@ void Frontend::pump(InputSink& sink, PumpReason why) {
     hold_while_paused();
     housekeeping(platform_.now());
     report_screenshots(false);
+    const bool scripted = script_ && !quit_ && script_->pump(sink, why, game_t_, last_screen_);
     const InputQueue::Delivered d = input_.deliver(sink, why);
     if (quit_) throw QuitRequested();
     // A still screen waiting for a key: nothing to do until an event comes, the picture's blink
     // changes or the sound falls idle. The game's time stands still meanwhile, as in a stall.
-    if (why == PumpReason::waiting_for_key && d.keys == 0 && d.presses == 0 && d.motion == 0 && !sink.keys_waiting() &&
-        last_screen_)
+    if (why == PumpReason::waiting_for_key && !scripted && d.keys == 0 && d.presses == 0 && d.motion == 0 &&
+        !sink.keys_waiting() && last_screen_)
         wait_idle(sink);
 }
 
@@ -147,7 +159,7 @@ void Frontend::handle(const PlatformEvent& event) {
             } else if constexpr (std::is_same_v<T, KeyDown>) {
                 key_down(e);
             } else if constexpr (std::is_same_v<T, Text>) {
-                if (paused_ || drop_text_) return;
+                if (paused_ || drop_text_ || script_) return;
                 for (auto& code : key_codes_for_text(e.utf8)) input_.key(std::move(code));
             } else if constexpr (std::is_same_v<T, Focus>) {
                 if (e.gained) return;
@@ -199,6 +211,7 @@ void Frontend::key_down(const KeyDown& k) {
         return;
     }
     drop_text_ = false;
+    if (script_) return;  // the recording types, not the devices
     std::string code = key_code_for(k.key, k.mods);
     if (!code.empty()) input_.key(std::move(code));
 }
@@ -228,7 +241,7 @@ void Frontend::pointer_motion(int dx) {
 }
 
 void Frontend::mouse_button(int b, bool down) {
-    if (down && paused_) return;
+    if (script_ || (down && paused_)) return;
     if (down && playing_ && !captured_) {
         capture(true);  // this click only takes the pointer back
         input_.swallow_click(b);
@@ -251,7 +264,7 @@ void Frontend::release_pointer() {
 
 void Frontend::playing(bool on) {
     playing_ = on;
-    if (on)
+    if (on && !script_)
         capture(true);
     else if (captured_)
         release_pointer();
@@ -329,7 +342,7 @@ void Frontend::pad_button(const PadButtonChange& e) {
     } else if (!a.key.empty() && e.down) {
         if (paused_)
             set_paused(false);
-        else
+        else if (!script_)
             input_.key(a.key);
     }
 }
@@ -446,6 +459,7 @@ void Frontend::submit(const Command& c) {
 }
 
 void Frontend::speaker(const ToneSchedule& t) {
+    platform_.tone(t);
     if (!audio_open_) return;
     const double start = raw(t.host_start) + latency_;
     if (t.length <= 0) {

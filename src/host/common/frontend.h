@@ -15,6 +15,7 @@
 #include "host/common/picture.h"
 #include "host/common/platform.h"
 #include "host/common/screenshot.h"
+#include "host/common/script_player.h"
 #include "host/common/tone_synth.h"
 #include "host/common/volume.h"
 
@@ -105,11 +106,20 @@ public:
     double monotonic_seconds() override;
     TimeOfDay time_of_day() override;
     void sleep_until(double t) override;
-    bool real_time() const override { return true; }
+    bool real_time() const override { return platform_.real_time(); }
     void pump(InputSink& sink, PumpReason why) override;
     void present(const Screen& screen) override;
     void speaker(const ToneSchedule& tone) override;
     void playing(bool on) override;
+    void event(const HostEvent& e) override { platform_.event(e); }
+    void game_time(double t) override;
+    double play_clock(double game_seconds) override;
+    void finished(const Screen& screen) override { platform_.finished(screen); }
+
+    // Plays a script (a recording) into the game from the next pump on: its keys, motion, buttons,
+    // time of day and play clock are the game's, and the devices give only the host's keys and
+    // quitting (the player watches; the pointer stays free). The player outlives the frontend's use.
+    void play_script(ScriptPlayer& player) { script_ = &player; }
 
     // --- state, for tests and measurements
     bool pointer_captured() const { return captured_; }
@@ -161,7 +171,7 @@ private:
     void pointer_motion(int dx);
     void audio_lost();
     void submit(const Command& c);
-    bool mouse_reaches_game() const { return !playing_ || captured_; }
+    bool mouse_reaches_game() const { return !script_ && (!playing_ || captured_); }
     bool pads_moving() const;
     const Picture& overlaid(const Picture& picture);
     void start_audio();
@@ -170,6 +180,8 @@ private:
     double raw(double host_time) const { return host_time + origin_ + paused_total_; }
 
     Platform& platform_;
+    ScriptPlayer* script_ = nullptr;
+    double game_t_ = 0;  // the game time last told
     std::function<void(const std::string&)> notices_;
     double origin_ = 0;
     Volume volume_;

@@ -41,7 +41,8 @@ InputQueue::Delivered InputQueue::deliver(InputSink& sink, PumpReason why) {
     const bool game_reads_buttons = why != PumpReason::waiting_for_key;
     // The release held at the last delivery goes once a read has seen its press.
     if (holding_ >= 0 && (!game_reads_buttons || sink.mouse_button_seen(holding_))) holding_ = -1;
-    int pressed_now = 0;  // buttons pressed in this delivery: no read can see them before it ends
+    if (queue_.empty()) return d;  // most pumps: nothing came (and no queue to build)
+    int pressed_now = 0;           // buttons pressed in this delivery: no read can see them before it ends
     std::deque<Item> kept;
     while (!queue_.empty()) {
         Item in = std::move(queue_.front());

@@ -235,6 +235,19 @@ public:
     // -3 ... rather than replacing one), wherever this platform keeps them (the pictures folder,
     // a download). May be called from the kit's writer thread.
     virtual Saved save_file(const std::string& name, const std::vector<std::uint8_t>& bytes) = 0;
+
+    // --- what a platform with no real time needs (the headless runner); the defaults are a
+    // window's. With no real time, now() is the game time told, the kit never sleeps, and the
+    // play clock is the game time.
+    virtual bool real_time() const { return true; }
+    // The game time, before every pump.
+    virtual void game_time(double t) { (void)t; }
+    // Each tone as the game queued it, in game time (whether or not a sound stream plays it).
+    virtual void tone(const ToneSchedule& t) { (void)t; }
+    // The screen's mode changed, or the game ended on its error.
+    virtual void event(const HostEvent& e) { (void)e; }
+    // The program has ended, or is quitting: its last screen.
+    virtual void finished(const Screen& screen) { (void)screen; }
 };
 
 }  // namespace zk

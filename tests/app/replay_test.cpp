@@ -1,0 +1,75 @@
+// `zun-korba --replay FILE`: a recording that cannot be played is refused, with one line naming
+// why and status 2, before any window opens (here there is no display at all, which would be
+// status 1 once the recording has been taken).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace zk {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef ZK_WINDOW_BIN
+int replay_without_display(const std::string& recording, std::string& err) {
+    const fs::path err_file = fs::temp_directory_path() / ("zk_replay_err_" + std::to_string(::getpid()));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!std::freopen(err_file.c_str(), "w", stderr)) ::_exit(126);
+        ::execl(ZK_WINDOW_BIN, ZK_WINDOW_BIN, "--replay", recording.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::ifstream f(err_file);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    err = ss.str();
+    fs::remove(err_file);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ReplayInTheWindow, ARecordingThatCannotBePlayedIsRefusedBeforeAnyWindow) {
+    const fs::path dir = fs::temp_directory_path() / ("zk_replay_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto file = [&](const char* name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    };
+    const struct {
+        std::string path;
+        int status;
+        const char* says;
+    } cases[] = {
+        {(dir / "missing.txt").string(), 2, "cannot read"},
+        {dir.string(), 2, "a folder, not a script"},
+        {file("bad.txt", "time 10:00:00.00\nwait\nkey NoSuchKey\n"), 2, "line 3"},
+        {file("late_time.txt", "wait\ntime 10:00:00.00\n"), 2, "line 2"},
+        {file("good.txt", "time 10:00:00.00\nwait\nkey Space\n"), 1, ""},  // taken: then no display
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string err;
+        EXPECT_EQ(replay_without_display(c.path, err), c.status) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.rfind("zun-korba: ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+    fs::remove_all(dir);
+}
+#endif
+
+}  // namespace
+}  // namespace zk
