@@ -664,6 +664,25 @@ async function lockRules(browser, label, url) {
   check(p1.presses === p0.presses + 1 && p2.motion > p1.motion && p2.presses === p1.presses,
         `${label}: a gamepad's A is the left button and its stick moves the pointer`,
         `presses ${p1.presses - p0.presses}, motion ${p2.motion - p1.motion}`);
+
+  // Really hidden, behind another tab: no animation frames at all. The game goes on, on timers,
+  // and shown again it plays at real time.
+  const cover = await browser.newPage();
+  await sleep(300);
+  const hidden = await page.evaluate(() => document.visibilityState);
+  const [h0, hw0] = await clock();
+  await sleep(2500);
+  const [h1, hw1] = await clock();
+  await cover.close();
+  await page.bringToFront();
+  await sleep(1200);
+  const [h2, hw2] = await clock();
+  await sleep(1500);
+  const [h3, hw3] = await clock();
+  const shown = (h3 - h2) / (hw3 - hw2);
+  check(hidden === 'hidden' && h1 - h0 > 0.5 && Math.abs(shown - 1) < 0.05 && (await state(page)).playing,
+        `${label}: a hidden page's game goes on without animation frames, and keeps real time shown again`,
+        `${hidden}: game seconds per wall second hidden ${((h1 - h0) / (hw1 - hw0)).toFixed(2)}, shown again ${shown.toFixed(3)}`);
   await page.close();
 }
 

@@ -14,7 +14,7 @@
 extern "C" {
 void zk_web_init();
 void zk_web_draw(const std::uint8_t* rgba, int w, int h, int x0, int y0, int x1, int y1);
-void zk_web_sleep(double ms);
+double zk_web_sleep(double ms, int frame);
 void zk_web_time_of_day(int* out);
 void zk_web_request_lock();
 void zk_web_exit_lock();
@@ -33,11 +33,15 @@ namespace zk {
 namespace {
 
 constexpr double kYieldEvery = 1.0 / 60;  // hand the thread to the browser at least this often
-constexpr double kAudioAhead = 0.04;      // samples rendered ahead of the audio clock
-constexpr int kAudioChunk = 512;          // samples sent at least at once (about 11 ms)
-constexpr double kHoldSeconds = 0.2;      // a touch held this long without moving is a button
-constexpr double kTapTravel = 8;          // CSS pixels a touch may travel and still be a tap
-constexpr int kClockReads = 16;           // calls of now() that one reading of the clock serves
+// Waits further off than this many frames sleep on a timer (still screens wake less often); nearer
+// ones end at an animation frame.
+constexpr double kFramesOnTimer = 2.5;
+constexpr double kIntervalGain = 0.1;  // how much of a new frame interval the measured one takes
+constexpr double kAudioAhead = 0.04;   // samples rendered ahead of the audio clock
+constexpr int kAudioChunk = 512;       // samples sent at least at once (about 11 ms)
+constexpr double kHoldSeconds = 0.2;   // a touch held this long without moving is a button
+constexpr double kTapTravel = 8;       // CSS pixels a touch may travel and still be a tap
+constexpr int kClockReads = 16;        // calls of now() that one reading of the clock serves
 
 WebPlatform* g_platform = nullptr;
 
@@ -131,21 +135,23 @@ WebPlatform::WebPlatform() {
     g_platform = this;
     zk_web_init();
     read_clock();
-    last_yield_ = clock_;
+    last_yield_ = real_;
 }
 
 WebPlatform::~WebPlatform() { g_platform = nullptr; }
 
 // The kit reads the clock several times for each of the game's requests, thousands of times a
-// second, and each read is a call out to the page: it is read afresh every kClockReads calls
-// (a few microseconds of the game's work apart), at every wait and after every hand-over.
+// second, and each read is a call out to the page: real time is read afresh every kClockReads
+// calls (a few microseconds of the game's work apart), at a wait past the slice and after every
+// hand-over. Inside a slice the clock is also moved on by the waits, so it never goes back.
 double WebPlatform::now() {
     if (++reads_ >= kClockReads) read_clock();
     return clock_;
 }
 
 void WebPlatform::read_clock() {
-    clock_ = emscripten_get_now() / 1000.0;
+    real_ = emscripten_get_now() / 1000.0;
+    clock_ = std::max(clock_, real_);
     reads_ = 0;
 }
 
@@ -156,36 +162,65 @@ TimeOfDay WebPlatform::time_of_day() {
 }
 
 // The browser runs its events, paints and plays only while the game's thread is handed back.
-void WebPlatform::yield_to_browser(double seconds) {
+void WebPlatform::yield_to_browser(double seconds, bool frame) {
     if (before_yield_) before_yield_(before_yield_arg_);
-    zk_web_sleep(std::max(0.0, seconds * 1000.0));
+    ++hand_overs_;
+    const double at = zk_web_sleep(std::max(0.0, seconds * 1000.0), frame ? 1 : 0);
     read_clock();
-    last_yield_ = clock_;
+    last_yield_ = real_;
+    if (at >= 0) {
+        // Resumed at an animation frame: this slice runs to the frame's end. The interval is
+        // measured from frames that follow each other (a display may run at 60, 120, 144 Hz).
+        ++frames_resumed_;
+        const double ts = at / 1000.0, d = ts - frame_at_;
+        if (frame_at_ >= 0 && d > 0 && d < 1.5 * frame_interval_)
+            frame_interval_ = std::clamp(frame_interval_ + (d - frame_interval_) * kIntervalGain, 1.0 / 480, 1.0 / 24);
+        frame_at_ = ts;
+        frame_end_ = ts + frame_interval_;
+    } else {
+        frame_end_ = -1;  // woken by a timer or a message: waits ahead go on to the next frame
+    }
     feed_audio();
 }
 
 void WebPlatform::breathe() {
-    if (now() - last_yield_ >= kYieldEvery) yield_to_browser(0);
+    now();  // real time, read every few calls
+    if (real_ - last_yield_ >= kYieldEvery) yield_to_browser(0, false);
 }
 
 void WebPlatform::wait_until(double t) {
+    // Inside the slice the time comes at once: the program runs ahead of real time to the end of
+    // the frame it will be seen in. No event can arrive meanwhile (the page's scripts run only
+    // at a hand-over).
+    if (t <= frame_end_) {
+        clock_ = std::max(clock_, t);
+        return;
+    }
     read_clock();
-    double n = clock_;
     // Time has passed already: nothing to wait for, unless the browser has waited a frame.
-    if (t <= n) {
+    if (t <= clock_) {
         breathe();
         return;
     }
-    // Timers wake a little late, never early: sleep to within a millisecond, do not spin; an
-    // event that arrived ends the wait.
-    while (t - n > 0.001 && events_.empty()) {
-        yield_to_browser(t - n);
-        n = clock_;
+    // Past the slice: the thread goes back to the browser until the next animation frame, or, for
+    // a wait of several frames, on a timer (timers wake a little late, never early: to within a
+    // millisecond, then the time comes at once). An event that arrived ends the wait.
+    while (events_.empty()) {
+        const double ahead = t - real_;
+        if (ahead <= 0.001 || t <= frame_end_) {
+            clock_ = std::max(clock_, t);
+            return;
+        }
+        if (ahead > kFramesOnTimer * frame_interval_)
+            yield_to_browser(ahead, false);
+        else
+            yield_to_browser(ahead, true);  // a hidden page has no frames: a timer for `ahead` then
     }
 }
 
 void WebPlatform::poll(std::vector<PlatformEvent>& events) {
-    hold_touches(now());
+    now();
+    hold_touches(real_);  // touches are timed on the page's real clock
     events.insert(events.end(), events_.begin(), events_.end());
     events_.clear();
 }
@@ -240,7 +275,9 @@ AudioOpened WebPlatform::open_audio(AudioSource& source) {
     audio_on_ = true;
     rate_ = zk_web_audio_rate();
     next_frame_ = -1;
-    return {static_cast<int>(std::lround(rate_)), kAudioChunk, {}};
+    // The samples are pulled once a frame, so a pull asks for a frame's worth, or kAudioChunk.
+    const int pull = std::max(kAudioChunk, static_cast<int>(std::ceil(rate_ * kYieldEvery)));
+    return {static_cast<int>(std::lround(rate_)), pull, {}};
 }
 
 void WebPlatform::run_audio(bool on) {
@@ -266,7 +303,8 @@ void WebPlatform::feed_audio() {
     const auto n = static_cast<int>(target - next_frame_);
     if (n < kAudioChunk) return;
     samples_.resize(static_cast<std::size_t>(n));
-    source_->render(samples_.data(), n, now());
+    // On real time: the tones' times, taken up to a frame ahead of it, then sound when they should.
+    source_->render(samples_.data(), n, real_);
     zk_web_audio_send(static_cast<double>(next_frame_), samples_.data(), n);
     next_frame_ += n;
 }
