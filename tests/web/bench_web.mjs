@@ -1,6 +1,7 @@
 // The web page measured (make bench-web): node bench_web.mjs BUILD_WEB HEADLESS_BIN OUT_DIR
 // Prints the download sizes, the time from loading to the first picture, game 1's pass rate in
-// the page against the runner's, the intervals between frames, the CPU that game 1 in play costs
+// the page against the runner's, the intervals between frames, how often the program hands the
+// thread to the browser, the delay from a mouse move to the picture, the CPU that game 1 in play costs
 // the renderer's main thread, the GPU process and the whole browser (from /proc) against a floor
 // page measured in the same run (a canvas at the picture's size, scaled by CSS to the same box,
 // redrawn every frame), and the runner built for node against the native one.
@@ -244,17 +245,65 @@ try {
     const r = document.getElementById('screen').getBoundingClientRect();
     return {w: r.width, h: r.height};
   });
+  const handed0 = await page.evaluate(() => [window.zkState.sleeps || 0, performance.now()]);
   await page.evaluate(() => { window.zkFrames = []; });
   let c0 = cpu(pid);
   let w0 = Date.now();
   await sleep(kWindow * 1000);
   const game = shares(c0, cpu(pid), (Date.now() - w0) / 1000);
   const frames = await page.evaluate(() => window.zkFrames.slice());
+  const handed1 = await page.evaluate(() => [window.zkState.sleeps || 0, performance.now()]);
   const gaps = [];
   for (let i = 1; i < frames.length; ++i) gaps.push(frames[i] - frames[i - 1]);
   gaps.sort((a, b) => a - b);
   line('frame intervals in play p50 / p99 / max', `${pct(gaps, 0.5).toFixed(1)} / ${pct(gaps, 0.99).toFixed(1)} / ${gaps[gaps.length - 1].toFixed(1)} ms`,
        'target p99 < 17.5 ms', pct(gaps, 0.99) < 17.5);
+  // Each hand-over to the browser is an unwind and a rewind of the program's stack and a task or
+  // two: in play the program should give the thread back about once a frame.
+  const handSecs = (handed1[1] - handed0[1]) / 1000;
+  const handRate = (handed1[0] - handed0[0]) / handSecs, frameRate = frames.length / handSecs;
+  line('hand-overs to the browser in play, a second', `${handRate.toFixed(1)} (pictures ${frameRate.toFixed(1)})`,
+       'target <= 1.1 a picture', handRate <= 1.1 * frameRate);
+
+  // Input to picture: a mouse move (the page's own handler, as the browser calls it) at a random
+  // moment, to the first picture put on the canvas whose funnel has moved. The funnel is read on
+  // a row through its stem.
+  const delays = await page.evaluate(async (bgPage) => {
+    const c = document.getElementById('screen'), g = c.getContext('2d');
+    const funnelAt = () => {
+      const row = g.getImageData(0, 170, 320, 1).data;
+      for (let x = 0; x < 320; ++x) {
+        const i = x * 4;
+        if (row[i] !== bgPage[0] || row[i + 1] !== bgPage[1] || row[i + 2] !== bgPage[2]) return x;
+      }
+      return -1;
+    };
+    const put = g.putImageData;
+    const out = [];
+    for (let i = 0; i < 24; ++i) {
+      await new Promise((r) => setTimeout(r, 60 + Math.random() * 40));
+      const x0 = funnelAt();
+      const d = await new Promise((resolve) => {
+        const t0 = performance.now();
+        const give_up = setTimeout(() => { g.putImageData = put; resolve(-1); }, 500);
+        g.putImageData = function(...a) {
+          put.apply(this, a);
+          if (funnelAt() === x0) return;
+          g.putImageData = put;
+          clearTimeout(give_up);
+          resolve(performance.now() - t0);
+        };
+        document.dispatchEvent(new MouseEvent('mousemove', {movementX: i % 2 ? -40 : 40}));
+      });
+      out.push(d);
+    }
+    return out;
+  }, bg);
+  const seen = delays.filter((d) => d >= 0).sort((a, b) => a - b);
+  if (seen.length < delays.length / 2) throw new Error(`the funnel did not follow the mouse: ${JSON.stringify(delays)}`);
+  line('input to picture, a mouse move: p50 / max',
+       `${pct(seen, 0.5).toFixed(1)} / ${seen[seen.length - 1].toFixed(1)} ms (${seen.length} of ${delays.length})`,
+       'target p50 <= 1 frame (16.7 ms)', pct(seen, 0.5) <= 1000 / 60 && seen.length === delays.length);
 
   // The floor: the same box, a canvas at the picture's size scaled by CSS, a new picture put
   // every animation frame, and nothing else; from another site (localhost), so in a renderer of
