@@ -1,10 +1,10 @@
 // The web page measured (make bench-web): node bench_web.mjs BUILD_WEB HEADLESS_BIN OUT_DIR
 // Prints the download sizes, the time from loading to the first picture, game 1's pass rate in
 // the page against the runner's, the intervals between frames, how often the program hands the
-// thread to the browser, the delay from a mouse move to the picture, the CPU that game 1 in play costs
-// the renderer's main thread, the GPU process and the whole browser (from /proc) against a floor
-// page measured in the same run (a canvas at the picture's size, scaled by CSS to the same box,
-// redrawn every frame), and the runner built for node against the native one.
+// thread to the browser, the delay from a mouse move to the picture, the CPU that game 1 in play
+// costs the renderer's main thread, the GPU process and the whole browser (from /proc) against a
+// floor page measured in the same run (a canvas at the picture's size, scaled by CSS to the same
+// box, redrawn every frame), and the runner built for node against the native one.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
