@@ -200,6 +200,12 @@ async function playThrough(browser, label, url) {
     const gap = tones[1].at - tones[0].at;
     check(Math.abs(gap - 0.777) < 0.03, `${label}: bounce tones come at the game's pace`, `${gap.toFixed(3)} s apart`);
   }
+  // The samples are pulled no further ahead than the latency at which tones are laid, so no
+  // tone queued after a pull loses its start.
+  const sound = await state(page);
+  check(sound.audioLead > 0 && sound.audioLead < sound.audioLatency,
+        `${label}: the sound is pulled ahead by less than its latency`,
+        `latency ${(sound.audioLatency * 1000).toFixed(1)} ms, furthest lead ${(sound.audioLead * 1000).toFixed(1)} ms`);
 
   await page.keyboard.press('Space');
   await settled(page, 'points screen');

@@ -601,7 +601,12 @@ mergeInto(LibraryManager.library, {
   },
 
   zk_web_game_time__deps: ['$ZK'],
-  zk_web_game_time: function(t) { ZK.state.gameTime = t; },
+  zk_web_game_time: function(t, latency, lead) {
+    var s = ZK.state;
+    s.gameTime = t;
+    s.audioLatency = latency;
+    s.audioLead = lead;
+  },
 
   zk_web_event__deps: ['$ZK'],
   zk_web_event: function(line) {

@@ -276,8 +276,8 @@ AudioOpened WebPlatform::open_audio(AudioSource& source) {
     rate_ = zk_web_audio_rate();
     next_frame_ = -1;
     // The samples are pulled once a frame, so a pull asks for a frame's worth, or kAudioChunk.
-    const int pull = std::max(kAudioChunk, static_cast<int>(std::ceil(rate_ * kYieldEvery)));
-    return {static_cast<int>(std::lround(rate_)), pull, {}};
+    pull_ = std::max(kAudioChunk, static_cast<int>(std::ceil(rate_ * kYieldEvery)));
+    return {static_cast<int>(std::lround(rate_)), pull_, {}};
 }
 
 void WebPlatform::run_audio(bool on) {
@@ -296,10 +296,13 @@ void WebPlatform::close_audio() {
 void WebPlatform::feed_audio() {
     if (!source_ || !audio_on_ || zk_web_audio_state() != 2) return;
     const auto frame_now = static_cast<std::int64_t>(zk_web_audio_frame());
-    // Starting, or behind the clock (the page was busy or hidden): from now on, what could not be
-    // heard in time is not sent.
-    if (next_frame_ < frame_now) next_frame_ = frame_now;
     const auto target = frame_now + static_cast<std::int64_t>(kAudioAhead * rate_);
+    // Starting, or behind the clock (the page was busy or hidden): from now on, what could not be
+    // heard in time is not sent. The first pull is one pull's worth, at the end of the queue, as
+    // every later one is: the kit's sample clock starts where it stays, no further ahead than a
+    // pull (from a full queue's worth it would slide back over seconds, and a tone laid meanwhile
+    // would lose its start).
+    if (next_frame_ < frame_now) next_frame_ = std::max(frame_now, target - pull_);
     const auto n = static_cast<int>(target - next_frame_);
     if (n < kAudioChunk) return;
     samples_.resize(static_cast<std::size_t>(n));

@@ -114,6 +114,7 @@ private:
     bool audio_on_ = false;
     double rate_ = 48000;
     std::int64_t next_frame_ = -1;  // the audio frame of the next sample to send
+    int pull_ = 0;                  // samples a pull asks for, as told to the kit
     std::vector<float> samples_;
 };
 
