@@ -30,7 +30,9 @@ function check(ok, what, detail = '') {
 }
 
 // --- The runner's screens for the same keys.
-const kG1Dumps = 300;  // game 1, every 10 ms of game time for its first 3 s
+// Game 1, every 10 ms of game time for its first 6 s: the page's grabs, each a round trip and
+// hundreds of comparisons, take 3 s or more on a busy machine, and past the dumps none could match.
+const kG1Dumps = 600;
 const runnerDir = path.join(outDir, 'runner');
 const script = [
   'time 10:00:00.00',
