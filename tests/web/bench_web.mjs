@@ -322,10 +322,11 @@ try {
   const visible = await page.evaluate(() => document.visibilityState) === 'visible' &&
       await floorPage.evaluate(() => document.visibilityState) === 'visible';
   if (!visible) throw new Error('the game and the floor are not both visible');
+  // Five windows of 4 s: a share of a few percent is a few dozen ticks of /proc's 10 ms each.
   const mainShares = [];
-  for (let i = 0; i < 3; ++i) {
+  for (let i = 0; i < 5; ++i) {
     const r0 = renderers(pid), t0w = Date.now();
-    await sleep(3000);
+    await sleep(4000);
     const r1 = renderers(pid), secs = (Date.now() - t0w) / 1000;
     const share = (pids) => (100 * (sumOf(r1, pids) - sumOf(r0, pids))) / kTick / secs;
     mainShares.push([share(gameRenderers), share(floorRenderers)]);
@@ -342,7 +343,7 @@ try {
   const gm = median(mainShares.map((m) => m[0])), fm = median(mainShares.map((m) => m[1]));
   line("renderer's main thread in play / floor", `${gm.toFixed(1)} % / ${fm.toFixed(1)} % (${(gm / Math.max(fm, 0.1)).toFixed(2)}x)`,
        'target <= 2x the floor', gm <= 2 * Math.max(fm, 0.1));
-  line('  the three windows, play / floor', mainShares.map((m) => `${m[0].toFixed(1)}/${m[1].toFixed(1)}`).join(' '));
+  line('  the five windows, play / floor', mainShares.map((m) => `${m[0].toFixed(1)}/${m[1].toFixed(1)}`).join(' '));
   const whole = (x) => x.browser + x.gpu + x.renderer + x.other;
   const versus = (name, g, f, target) =>
     line(name, `${g.toFixed(1)} % / ${f.toFixed(1)} % (${(g / Math.max(f, 0.1)).toFixed(2)}x)`,
