@@ -192,11 +192,30 @@ try {
   await page.evaluateOnNewDocument(pageSetup([10, 0, 0, 0]));
   await page.goto(`${base}/index.html`, {waitUntil: 'load', timeout: 15000});
   const waitKey = () => waitIn(page, 'a waiting screen', () => window.zkState && window.zkState.waiting, 10000);
+  // A key on a still screen (the title, the introduction, each waiting for one) to the first
+  // picture put after it: the program sleeps there on a timer, which the key should end.
+  const keyToPicture = () => page.evaluate(async () => {
+    await new Promise((r) => setTimeout(r, 400 + Math.random() * 100));  // well into the wait
+    const g = document.getElementById('screen').getContext('2d'), put = g.putImageData;
+    return new Promise((resolve) => {
+      const t0 = performance.now();
+      const give_up = setTimeout(() => { g.putImageData = put; resolve(-1); }, 1000);
+      g.putImageData = function(...a) {
+        put.apply(this, a);
+        g.putImageData = put;
+        clearTimeout(give_up);
+        resolve(performance.now() - t0);
+      };
+      document.body.dispatchEvent(new KeyboardEvent('keydown', {key: ' ', code: 'Space', bubbles: true}));
+    });
+  });
   await waitKey();
-  await page.keyboard.press('Space');
+  const keyDelays = [await keyToPicture()];
   await sleep(300);
   await waitKey();
-  await page.keyboard.press('Space');
+  keyDelays.push(await keyToPicture());
+  line('a key on a still screen to its picture: title, intro', keyDelays.map((d) => `${d.toFixed(1)} ms`).join(', '),
+       'target each <= 2 frames (33.3 ms)', keyDelays.every((d) => d >= 0 && d <= 2000 / 60));
   await waitIn(page, 'line entry', () => window.zkState.lineEntry, 5000);
   await page.keyboard.type('Bo');
   await page.keyboard.press('Enter');

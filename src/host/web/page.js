@@ -29,6 +29,8 @@ mergeInto(LibraryManager.library, {
     listeners: [],  // [target, type, fn, options]: removed when the program ends
     wake: null,     // the MessageChannel that ends a sleep's first step
     waking: null,
+    timer: 0,       // the timer a sleep waits for, and what it wakes
+    timerWake: null,
     frameWait: 0,   // the animation frame the program waits for, and what wakes it
     frameWake: null,
     inFrame: false, // the program runs in an animation frame's callback: its picture goes in it
@@ -481,7 +483,12 @@ mergeInto(LibraryManager.library, {
       // A timer set from a message task starts a fresh chain: timers set from timers are held to
       // at least 4 ms after a few links, and a hidden page would stretch long chains to a minute.
       // One channel serves every sleep (a new one each time costs more than the sleep).
-      var wakeUp = function() { go(-1); };
+      var wakeUp = function() {
+        ZK.timer = 0;
+        ZK.timerWake = null;
+        go(-1);
+      };
+      ZK.timerWake = wakeUp;
       if (!ZK.wake) {
         ZK.wake = new MessageChannel();
         ZK.wake.port1.onmessage = function() {
@@ -490,9 +497,25 @@ mergeInto(LibraryManager.library, {
           if (w) w();
         };
       }
-      ZK.waking = ms > 0 ? function() { setTimeout(wakeUp, ms); } : wakeUp;
+      ZK.waking = ms > 0 ? function() { ZK.timer = setTimeout(wakeUp, ms); } : wakeUp;
       ZK.wake.port2.postMessage(0);
     });
+  },
+
+  // An event arrived while the program sleeps on a timer: it wakes now, from a message task (the
+  // event's handler finishes first). Before the timer is set the message to set it wakes it.
+  zk_web_wake__deps: ['$ZK'],
+  zk_web_wake: function() {
+    var w = ZK.timerWake;
+    if (!w) return;
+    if (ZK.timer) {
+      clearTimeout(ZK.timer);
+      ZK.timer = 0;
+      ZK.waking = w;
+      ZK.wake.port2.postMessage(0);
+    } else {
+      ZK.waking = w;
+    }
   },
 
   zk_web_time_of_day: function(out) {

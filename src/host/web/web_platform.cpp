@@ -15,6 +15,7 @@ extern "C" {
 void zk_web_init();
 void zk_web_draw(const std::uint8_t* rgba, int w, int h, int x0, int y0, int x1, int y1);
 double zk_web_sleep(double ms, int frame);
+void zk_web_wake();
 void zk_web_time_of_day(int* out);
 void zk_web_request_lock();
 void zk_web_exit_lock();
@@ -84,31 +85,45 @@ KeyId key_id(const char* key) {
     return KeyId::unknown;
 }
 
+// An event queued while the program sleeps on a timer ends the sleep, as the kit's wait allows: a
+// key on a still screen reaches the game now, not when the screen would have woken anyway.
+void arrived() {
+    if (g_platform && g_platform->events_waiting()) zk_web_wake();
+}
+
 }  // namespace
 }  // namespace zk
 
 // The page's events (page.js), each queued for the kit's next poll.
 extern "C" {
 EMSCRIPTEN_KEEPALIVE int zk_web_key(const char* key, const char* code, int mods) {
-    return zk::g_platform && zk::g_platform->on_key(key, code, mods) ? 1 : 0;
+    const int kept = zk::g_platform && zk::g_platform->on_key(key, code, mods) ? 1 : 0;
+    zk::arrived();
+    return kept;
 }
 EMSCRIPTEN_KEEPALIVE void zk_web_screen_key(const char* name) {
     if (zk::g_platform) zk::g_platform->on_screen_key(name);
+    zk::arrived();
 }
 EMSCRIPTEN_KEEPALIVE void zk_web_text(const char* utf8) {
     if (zk::g_platform) zk::g_platform->on_text(utf8);
+    zk::arrived();
 }
 EMSCRIPTEN_KEEPALIVE void zk_web_button(int which, int down) {
     if (zk::g_platform) zk::g_platform->on_button(which, down != 0);
+    zk::arrived();
 }
 EMSCRIPTEN_KEEPALIVE void zk_web_motion(int dx, int) {
     if (zk::g_platform) zk::g_platform->on_motion(dx);
+    zk::arrived();
 }
 EMSCRIPTEN_KEEPALIVE void zk_web_lock_change(int locked) {
     if (zk::g_platform) zk::g_platform->on_lock_change(locked != 0);
+    zk::arrived();
 }
 EMSCRIPTEN_KEEPALIVE void zk_web_focus_lost() {
     if (zk::g_platform) zk::g_platform->on_focus_lost();
+    zk::arrived();
 }
 // type: 0 start, 1 move, 2 end or cancel; x, y in CSS pixels, t in seconds on the page's clock.
 EMSCRIPTEN_KEEPALIVE void zk_web_touch(int type, int id, double x, double y, double t) {
@@ -118,14 +133,17 @@ EMSCRIPTEN_KEEPALIVE void zk_web_touch(int type, int id, double x, double y, dou
         case 1: zk::g_platform->on_touch_move(id, x, y); break;
         default: zk::g_platform->on_touch_end(id, t); break;
     }
+    zk::arrived();
 }
 EMSCRIPTEN_KEEPALIVE void zk_web_gesture() {
     if (zk::g_platform) zk::g_platform->on_gesture();
+    zk::arrived();
 }
 // A gamepad's change (the standard mapping): kind 0 added, 1 removed, 2 button `which` (the
 // kit's PadButton) down or up, 3 axis `which` (0 across, 1 down) at `value`.
 EMSCRIPTEN_KEEPALIVE void zk_web_pad(int kind, int pad, int which, double value) {
     if (zk::g_platform) zk::g_platform->on_pad(kind, pad, which, value);
+    zk::arrived();
 }
 }
 

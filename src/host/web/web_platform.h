@@ -38,6 +38,7 @@ public:
     void set_playing(bool on) { playing_ = on; }
     void set_line_entry(bool on);
     bool locked() const { return locked_; }
+    bool events_waiting() const { return !events_.empty(); }
     int audio_state() const;  // 0 none, 1 waiting for a gesture, 2 running
     // The browser gets the thread now if it has not had it for a frame of real time.
     void breathe();
