@@ -182,14 +182,12 @@ TimeOfDay WebPlatform::time_of_day() {
 // The browser runs its events, paints and plays only while the game's thread is handed back.
 void WebPlatform::yield_to_browser(double seconds, bool frame) {
     if (before_yield_) before_yield_(before_yield_arg_);
-    ++hand_overs_;
     const double at = zk_web_sleep(std::max(0.0, seconds * 1000.0), frame ? 1 : 0);
     read_clock();
     last_yield_ = real_;
     if (at >= 0) {
         // Resumed at an animation frame: this slice runs to the frame's end. The interval is
         // measured from frames that follow each other (a display may run at 60, 120, 144 Hz).
-        ++frames_resumed_;
         const double ts = at / 1000.0, d = ts - frame_at_;
         if (frame_at_ >= 0 && d > 0 && d < 1.5 * frame_interval_)
             frame_interval_ = std::clamp(frame_interval_ + (d - frame_interval_) * kIntervalGain, 1.0 / 480, 1.0 / 24);

@@ -42,9 +42,6 @@ public:
     int audio_state() const;  // 0 none, 1 waiting for a gesture, 2 running
     // The browser gets the thread now if it has not had it for a frame of real time.
     void breathe();
-    // Hand-overs to the browser so far, and how many of them ended at an animation frame.
-    std::uint64_t hand_overs() const { return hand_overs_; }
-    std::uint64_t frames_resumed() const { return frames_resumed_; }
     // Called just before each hand-over to the browser (the page's scripts run only then).
     void set_before_yield(void (*f)(void*), void* arg) { before_yield_ = f, before_yield_arg_ = arg; }
 
@@ -96,7 +93,6 @@ private:
     double frame_end_ = -1;             // where the slice that runs now ends (none: in the past)
     double frame_at_ = -1;              // the last animation frame's time
     double frame_interval_ = 1.0 / 60;  // between animation frames, as measured
-    std::uint64_t hand_overs_ = 0, frames_resumed_ = 0;
     void (*before_yield_)(void*) = nullptr;
     void* before_yield_arg_ = nullptr;
 
