@@ -502,19 +502,19 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // An event arrived while the program sleeps on a timer: it wakes now, from a message task (the
-  // event's handler finishes first). Before the timer is set the message to set it wakes it.
+  // An event arrived while the program sleeps on a timer: it wakes now, on a timer of no delay, so
+  // that the event's handlers and what they set going run first (a gesture's bounds among them).
+  // Before the sleep's timer is set, the message that would set it sets this one instead.
   zk_web_wake__deps: ['$ZK'],
   zk_web_wake: function() {
     var w = ZK.timerWake;
     if (!w) return;
+    var soon = function() { ZK.timer = setTimeout(w, 0); };
     if (ZK.timer) {
       clearTimeout(ZK.timer);
-      ZK.timer = 0;
-      ZK.waking = w;
-      ZK.wake.port2.postMessage(0);
+      soon();
     } else {
-      ZK.waking = w;
+      ZK.waking = soon;
     }
   },
 
