@@ -8,6 +8,8 @@
 // the audio latency (with the device's measured lead when SDL_AUDIODRIVER names a real driver).
 //
 //   bench_sdl_pace [SECONDS]     (default 12; SDL's dummy drivers unless SDL_VIDEODRIVER is set)
+//   scripts/bench-window build/bench_sdl_pace   (as `make bench` runs it: on X, a private Xvfb
+//                                                when DISPLAY is unset)
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -444,7 +446,9 @@ int main(int argc, char** argv) {
 
     // --- the kit's costs against floors measured here, in this run
     const double floor_seconds = std::min(seconds, 6.0);
-    const double floor_surface = surface_floor(floor_seconds);
+    // The play's floor runs as long as the play did: CPU comes in 10 ms ticks, and a short floor
+    // would make the ratio swing by a tenth from one run to the next.
+    const double floor_surface = surface_floor(real.wall_seconds);
     const double play_share = real.cpu_seconds / real.wall_seconds;
     const double still = still_screen(options, floor_seconds);
     const double floor_waiting = waiting_floor(floor_seconds);
@@ -480,5 +484,9 @@ int main(int argc, char** argv) {
                 resizing.largest_gap * 1000, verdict(resizing.largest_gap < 0.05));
     std::printf("  video driver %s, audio driver %s; %s", std::getenv("SDL_VIDEODRIVER"),
                 std::getenv("SDL_AUDIODRIVER"), notices.str().c_str());
+    if (std::strcmp(std::getenv("SDL_VIDEODRIVER"), "dummy") == 0)
+        std::printf(
+            "  (SDL's dummy video driver draws nowhere: the window's figures above say nothing of a real"
+            " window; scripts/bench-window runs this on X)\n");
     return 0;
 }
