@@ -450,7 +450,8 @@ int main(int argc, char** argv) {
     // would make the ratio swing by a tenth from one run to the next.
     const double floor_surface = surface_floor(real.wall_seconds);
     const double play_share = real.cpu_seconds / real.wall_seconds;
-    const double still = still_screen(options, floor_seconds);
+    // As long as the play too: at 6 s one tick is 0.17 %, and two of them already miss the target.
+    const double still = still_screen(options, seconds);
     const double floor_waiting = waiting_floor(floor_seconds);
     RunFigures resizing;
     {
