@@ -63,8 +63,10 @@ fuzz-smoke: deps $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zk_fuzz
 	scripts/fuzz-smoke $(FUZZ_BUILD)
 
+# The window's benchmarks run on a real X display (a private Xvfb when DISPLAY is unset).
 bench: build
-	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@for b in $(BUILD)/bench_*; do echo "== $$b"; \
+	  case $$b in */bench_sdl_*) scripts/bench-window $$b || exit 1;; *) $$b || exit 1;; esac; done
 	@echo "== $(BUILD)/soak_sdl --bench (recording's cost)"; $(BUILD)/soak_sdl --bench
 
 # Hours of random play in each game through the whole program (not part of `make test`).

@@ -8,6 +8,8 @@
 // the audio latency (with the device's measured lead when SDL_AUDIODRIVER names a real driver).
 //
 //   bench_sdl_pace [SECONDS]     (default 12; SDL's dummy drivers unless SDL_VIDEODRIVER is set)
+//   scripts/bench-window build/bench_sdl_pace   (as `make bench` runs it: on X, a private Xvfb
+//                                                when DISPLAY is unset)
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -57,6 +59,18 @@ double cpu_seconds() {
     unsigned long long utime = 0, stime = 0;
     if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) return 0;
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// How often this thread has gone to sleep and woken so far (its voluntary context switches).
+long thread_wakes() {
+    std::FILE* f = std::fopen("/proc/thread-self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long n = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &n) == 1) break;
+    std::fclose(f);
+    return n;
 }
 
 const char* verdict(bool ok) { return ok ? "ok" : "MISSED"; }
@@ -125,6 +139,7 @@ struct RunFigures {
     double game_seconds = 0, wall_seconds = 0, cpu_seconds = 0;
     double largest_gap = 0;
     std::uint64_t frames = 0;
+    long wakes = 0;  // of the game's thread
 };
 
 constexpr double kMotionEvery = 0.3;  // seconds between mouse motions, both runs
@@ -159,6 +174,7 @@ RunFigures run_game1(Host& inner, const std::function<void()>& press_key, Tap::I
     const double t0 = m.pacer.now();
     const std::uint64_t frames0 = m.pacer.frames();
     const double cpu0 = cpu_seconds();
+    const long wakes0 = thread_wakes();
     const auto wall0 = Clock::now();
     host.measuring = true;
     std::uint16_t last = static_cast<std::uint16_t>(p.play.pass_count);
@@ -172,6 +188,7 @@ RunFigures run_game1(Host& inner, const std::function<void()>& press_key, Tap::I
     }
     f.wall_seconds = seconds_since(wall0);
     f.cpu_seconds = cpu_seconds() - cpu0;
+    f.wakes = thread_wakes() - wakes0;
     f.game_seconds = m.pacer.now() - t0;
     f.frames = m.pacer.frames() - frames0;
     f.largest_gap = host.largest_gap;
@@ -444,9 +461,12 @@ int main(int argc, char** argv) {
 
     // --- the kit's costs against floors measured here, in this run
     const double floor_seconds = std::min(seconds, 6.0);
-    const double floor_surface = surface_floor(floor_seconds);
+    // The play's floor runs as long as the play did: CPU comes in 10 ms ticks, and a short floor
+    // would make the ratio swing by a tenth from one run to the next.
+    const double floor_surface = surface_floor(real.wall_seconds);
     const double play_share = real.cpu_seconds / real.wall_seconds;
-    const double still = still_screen(options, floor_seconds);
+    // As long as the play too: at 6 s one tick is 0.17 %, and two of them already miss the target.
+    const double still = still_screen(options, seconds);
     const double floor_waiting = waiting_floor(floor_seconds);
     RunFigures resizing;
     {
@@ -470,8 +490,11 @@ int main(int argc, char** argv) {
     std::printf("the window against SDL's floors, measured in this run (CPU from /proc)\n");
     std::printf("  floor: a 960 x 720 window surface filled and sent 60 times a second: %.2f %% of a core\n",
                 100 * floor_surface);
-    std::printf("  window in play (game 1 above):   %.2f %% of a core = %.2f x the floor (target <= 1.30 x) %s\n",
-                100 * play_share, ratio, verdict(ratio >= 0 && ratio <= 1.3));
+    std::printf(
+        "  window in play (game 1 above):   %.2f %% of a core = %.2f x the floor (target <= 1.30 x) %s;"
+        " the game's thread woke %.0f times a second\n",
+        100 * play_share, ratio, verdict(ratio >= 0 && ratio <= 1.3),
+        static_cast<double>(real.wakes) / real.wall_seconds);
     std::printf(
         "  still screen (the title waiting for a key): %.3f %% of a core (target <= 0.3 %%) %s;"
         " a bare SDL window waiting for events: %.3f %%\n",
@@ -480,5 +503,9 @@ int main(int argc, char** argv) {
                 resizing.largest_gap * 1000, verdict(resizing.largest_gap < 0.05));
     std::printf("  video driver %s, audio driver %s; %s", std::getenv("SDL_VIDEODRIVER"),
                 std::getenv("SDL_AUDIODRIVER"), notices.str().c_str());
+    if (std::strcmp(std::getenv("SDL_VIDEODRIVER"), "dummy") == 0)
+        std::printf(
+            "  (SDL's dummy video driver draws nowhere: the window's figures above say nothing of a real"
+            " window; scripts/bench-window runs this on X)\n");
     return 0;
 }

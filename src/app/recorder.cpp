@@ -203,8 +203,12 @@ void SessionRecorder::pump(InputSink& sink, PumpReason why) {
         throw;
     }
     put_input();
-    if (buffer_.size() >= kFlushBytes ||
-        std::chrono::steady_clock::now() - last_flush_ >= std::chrono::duration<double>(kFlushSeconds)) {
+    // Once a second of game time, which keeps up with the clock while the program runs; reading
+    // the clock at every pump would cost a call out of the page's wasm each time, thousands a
+    // second. On a screen waiting for a key game time may stand still: the clock says there.
+    if (buffer_.size() >= kFlushBytes || t_ - flushed_at_ >= kFlushSeconds ||
+        (why == PumpReason::waiting_for_key &&
+         std::chrono::steady_clock::now() - last_flush_ >= std::chrono::duration<double>(kFlushSeconds))) {
         reach(t_);  // a file cut short after this replays up to here
         flush();
     }
@@ -316,6 +320,7 @@ void SessionRecorder::line(const std::string& text) {
 void SessionRecorder::flush() {
     moves_open_ = false;  // what is written stays as it is
     last_flush_ = std::chrono::steady_clock::now();
+    flushed_at_ = t_;
     if (failed_ || buffer_.empty() || !write_) return;
     const std::string why = write_(buffer_.data(), buffer_.size());
     if (why.empty()) {

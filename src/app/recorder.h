@@ -20,8 +20,8 @@ namespace zk {
 // which `zun-korba-headless --check` compares the replay with. Only input passes through it: the
 // host it wraps sees the same calls as without it.
 //
-// Lines are written whole through a buffer, at least once a second (with a `run` up to the request
-// then), when the buffer is large, on quitting and when the program ends; so a file cut short by
+// Lines are written whole through a buffer, at least once a second of game time (with a `run` up
+// to the request then; on a screen waiting for a key, once a second of the clock), when the buffer is large, on quitting and when the program ends; so a file cut short by
 // a crash replays up to the last request written, and every line in it parses. A write that fails
 // stops the recording with one notice; failed() tells it.
 class SessionRecorder final : public Host, private InputSink {
@@ -96,6 +96,7 @@ private:
     bool failed_ = false;
     std::uint64_t written_ = 0;
     std::chrono::steady_clock::time_point last_flush_;
+    double flushed_at_ = 0;  // the game time of the last flush
 
     bool started_ = false;     // the `time` line is written
     bool have_time_ = false;   // a game time has been told

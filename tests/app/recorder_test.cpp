@@ -81,6 +81,7 @@ public:
         }
     }
     static std::string tone_line(const ToneSchedule& tone) { return tone_log_line(tone); }
+    double game_seconds() const { return t_; }
 
     std::string tones;
 
@@ -298,6 +299,38 @@ TEST(Recorder, AFileCutShortReplaysWithoutAParseError) {
         EXPECT_EQ(checked.status, 2);  // nothing to compare with
         EXPECT_NE(checked.err.find("no 'expect' line"), std::string::npos);
     }
+}
+
+// The session goes out as it is played, at least once a second of game time however fast the host
+// runs (a crash keeps what was written; the page keeps only that): whole lines each time, and
+// what was written by any moment replays.
+TEST(Recorder, LinesGoOutAtLeastOnceASecondOfGameTime) {
+    PlayerHost player(4, 1, 30);
+    std::vector<std::pair<double, std::string>> writes;  // the game time of each write, its bytes
+    {
+        SessionRecorder recorder(
+            player,
+            [&](const char* data, std::size_t size) {
+                writes.emplace_back(player.game_seconds(), std::string(data, size));
+                return std::string();
+            },
+            "in memory", nullptr);
+        std::ostringstream err;
+        EXPECT_EQ(run_program(recorder, err), 0) << err.str();
+    }
+    ASSERT_GE(writes.size(), 2u);
+    double last = 0;
+    for (const auto& [t, bytes] : writes) {
+        EXPECT_LE(t - last, SessionRecorder::kFlushSeconds + 0.05) << "at " << t;
+        EXPECT_EQ(bytes.back(), '\n');
+        last = t;
+    }
+    EXPECT_GT(last, 30);
+    std::string head;
+    for (std::size_t i = 0; i < writes.size() / 2; ++i) head += writes[i].second;
+    const Replay r = replay(head, false);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(Recorder, AFileThatCannotBeWrittenIsRefusedOrStopsTheRecording) {

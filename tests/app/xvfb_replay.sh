@@ -107,5 +107,8 @@ for f in "$work"/headless/*; do
   name=$(basename "$f")
   cmp -s "$f" "$work/window/$name" || fail "$name differs between the headless and the window replay"
 done
-[ "$(ls "$work/window" | wc -l)" -eq "$files" ] || fail "the window wrote $(ls "$work/window" | wc -l) files of $files"
-echo "xvfb_replay: $(grep -c '' "$work/rec.txt") lines, $(grep -c '^tone ' "$work/window.log") tones, $files files: the same"
+# A file asked for on a line the session never reached (after its end) is written by neither.
+written=$(ls "$work/headless" | wc -l)
+[ "$written" -ge 4 ] || fail "the headless replay wrote $written files of $files asked for"
+[ "$(ls "$work/window" | wc -l)" -eq "$written" ] || fail "the window wrote $(ls "$work/window" | wc -l) files, headless $written"
+echo "xvfb_replay: $(grep -c '' "$work/rec.txt") lines, $(grep -c '^tone ' "$work/window.log") tones, $written files: the same"

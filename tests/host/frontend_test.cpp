@@ -396,6 +396,47 @@ TEST_F(Kit, TheHostsLinesShowOverThePictureForAMoment) {
     EXPECT_TRUE(platform.frames.back().whole);
 }
 
+// The host's line over a picture that goes on changing elsewhere: frame after frame its band
+// shows the picture darkened once, as on the first frame, not darker each time it is drawn.
+TEST(KitRules, TheHostsLineDarkensThePictureOnceHoweverOftenItIsDrawn) {
+    Screen s;
+    s.set_screen_mode(Screen::kGraphicsMode);
+    s.fill_box(0, 0, 319, 199, 15);
+    PictureRenderer r;
+    r.update(s, {});
+    OnScreenNotice notice;
+    notice.show("volume 80 %", 0);
+    OutputPainter painter;
+    const int w = 1000, h = 720;
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h, 0);
+    Frame f;
+    f.picture = &r.picture();
+    f.changed = &r.changed();
+    f.whole = true;
+    f.out_w = w, f.out_h = h;
+    f.letterbox = letterbox(w, h, 320, 200, Scaling::sharp);
+    f.notice = &notice;
+    f.now = 0.1;
+    std::vector<Rect> written;
+    painter.paint(f, out.data(), w, written);
+    const Box view{f.letterbox.x, f.letterbox.y, f.letterbox.x + f.letterbox.w, f.letterbox.y + f.letterbox.h};
+    const Box band = notice.box(w, h, view, f.now);
+    ASSERT_LT(band.y0, band.y1);
+    const std::vector<std::uint32_t> first = out;
+    for (int i = 0; i < 4; ++i) {
+        s.fill_box(300, 150, 310, 160, i);  // far from the band
+        r.update(s, {});
+        f.whole = false;
+        f.now = 0.2 + 0.02 * i;
+        painter.paint(f, out.data(), w, written);
+    }
+    for (int y = band.y0; y < band.y1; ++y)
+        for (int x = band.x0; x < band.x1; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            ASSERT_EQ(out[i], first[i]) << "band pixel " << x << ", " << y << " after four frames";
+        }
+}
+
 TEST(KitRules, ThePainterWritesOnlyWhatChanged) {
     Screen s;
     s.set_screen_mode(Screen::kGraphicsMode);

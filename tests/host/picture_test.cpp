@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,51 @@ TEST(SharpScaler, KeepsPixelsSharpAtAnySize) {
             }
             EXPECT_LE(blended, sn - 1) << where;
             if (n % sn == 0) { EXPECT_EQ(blended, 0) << where << ": whole multiples are pure nearest"; }
+        }
+    }
+}
+
+// Where two source pixels meet, the target pixel is their mix channel by channel: each channel
+// (x * (256 - w) + y * w) >> 8 with one weight w for all four, whichever way the seam runs and
+// wherever the pixel falls in a row (the blends go several pixels at a time, the rest one by one).
+TEST(SharpScaler, ASeamMixesEachChannelWithOneWeight) {
+    constexpr std::uint32_t kA = 0xFF10A0F0u, kB = 0xFFF03010u;  // every channel different
+    auto mix = [](std::uint32_t x, std::uint32_t y, std::uint32_t w) {
+        std::uint32_t v = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const std::uint32_t cx = (x >> shift) & 255, cy = (y >> shift) & 255;
+            v |= ((cx * (256 - w) + cy * w) >> 8) << shift;
+        }
+        return v;
+    };
+    std::set<std::uint32_t> mixes;
+    for (std::uint32_t w = 0; w <= 256; ++w) mixes.insert(mix(kA, kB, w));
+    auto is_mix = [&](std::uint32_t v) { return mixes.count(v) != 0; };
+    SharpScaler scaler;
+    for (const bool across : {true, false}) {
+        Picture src;
+        src.width = 33, src.height = 21;
+        src.argb.resize(static_cast<std::size_t>(src.width) * src.height);
+        for (int y = 0; y < src.height; ++y)
+            for (int x = 0; x < src.width; ++x)
+                src.argb[static_cast<std::size_t>(y) * src.width + x] = ((across ? x : y) % 2) ? kB : kA;
+        for (const auto& size : {std::pair{37, 47}, std::pair{101, 70}, std::pair{1003, 725}}) {
+            const int w = size.first, h = size.second;
+            std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h, 0);
+            scaler.scale(src, w, h, out.data(), w);
+            int seams = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::uint32_t v = out[static_cast<std::size_t>(y) * w + x];
+                    // Along a stripe every pixel is the same.
+                    const std::uint32_t first =
+                        across ? out[static_cast<std::size_t>(x)] : out[static_cast<std::size_t>(y) * w];
+                    ASSERT_EQ(v, first) << w << "x" << h << (across ? " across" : " down") << " at " << x << ", " << y;
+                    ASSERT_TRUE(is_mix(v)) << std::hex << v << std::dec << " at " << x << ", " << y << " of " << w
+                                           << "x" << h << (across ? " across" : " down");
+                    if (v != kA && v != kB) ++seams;
+                }
+            EXPECT_GT(seams, 0) << w << "x" << h << ": a fractional scale blends its seams";
         }
     }
 }

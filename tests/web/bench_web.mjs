@@ -1,9 +1,10 @@
 // The web page measured (make bench-web): node bench_web.mjs BUILD_WEB HEADLESS_BIN OUT_DIR
 // Prints the download sizes, the time from loading to the first picture, game 1's pass rate in
-// the page against the runner's, the intervals between frames, the CPU that game 1 in play costs
-// the renderer's main thread, the GPU process and the whole browser (from /proc) against a floor
-// page measured in the same run (a canvas at the picture's size, scaled by CSS to the same box,
-// redrawn every frame), and the runner built for node against the native one.
+// the page against the runner's, the intervals between frames, how often the program hands the
+// thread to the browser, the delay from a mouse move to the picture, the CPU that game 1 in play
+// costs the renderer's main thread, the GPU process and the whole browser (from /proc) against a
+// floor page measured in the same run (a canvas at the picture's size, scaled by CSS to the same
+// box, redrawn every frame), and the runner built for node against the native one.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -191,11 +192,30 @@ try {
   await page.evaluateOnNewDocument(pageSetup([10, 0, 0, 0]));
   await page.goto(`${base}/index.html`, {waitUntil: 'load', timeout: 15000});
   const waitKey = () => waitIn(page, 'a waiting screen', () => window.zkState && window.zkState.waiting, 10000);
+  // A key on a still screen (the title, the introduction, each waiting for one) to the first
+  // picture put after it: the program sleeps there on a timer, which the key should end.
+  const keyToPicture = () => page.evaluate(async () => {
+    await new Promise((r) => setTimeout(r, 400 + Math.random() * 100));  // well into the wait
+    const g = document.getElementById('screen').getContext('2d'), put = g.putImageData;
+    return new Promise((resolve) => {
+      const t0 = performance.now();
+      const give_up = setTimeout(() => { g.putImageData = put; resolve(-1); }, 1000);
+      g.putImageData = function(...a) {
+        put.apply(this, a);
+        g.putImageData = put;
+        clearTimeout(give_up);
+        resolve(performance.now() - t0);
+      };
+      document.body.dispatchEvent(new KeyboardEvent('keydown', {key: ' ', code: 'Space', bubbles: true}));
+    });
+  });
   await waitKey();
-  await page.keyboard.press('Space');
+  const keyDelays = [await keyToPicture()];
   await sleep(300);
   await waitKey();
-  await page.keyboard.press('Space');
+  keyDelays.push(await keyToPicture());
+  line('a key on a still screen to its picture: title, intro', keyDelays.map((d) => `${d.toFixed(1)} ms`).join(', '),
+       'target each <= 2 frames (33.3 ms)', keyDelays.every((d) => d >= 0 && d <= 2000 / 60));
   await waitIn(page, 'line entry', () => window.zkState.lineEntry, 5000);
   await page.keyboard.type('Bo');
   await page.keyboard.press('Enter');
@@ -244,17 +264,65 @@ try {
     const r = document.getElementById('screen').getBoundingClientRect();
     return {w: r.width, h: r.height};
   });
+  const handed0 = await page.evaluate(() => [window.zkState.sleeps || 0, performance.now()]);
   await page.evaluate(() => { window.zkFrames = []; });
   let c0 = cpu(pid);
   let w0 = Date.now();
   await sleep(kWindow * 1000);
   const game = shares(c0, cpu(pid), (Date.now() - w0) / 1000);
   const frames = await page.evaluate(() => window.zkFrames.slice());
+  const handed1 = await page.evaluate(() => [window.zkState.sleeps || 0, performance.now()]);
   const gaps = [];
   for (let i = 1; i < frames.length; ++i) gaps.push(frames[i] - frames[i - 1]);
   gaps.sort((a, b) => a - b);
   line('frame intervals in play p50 / p99 / max', `${pct(gaps, 0.5).toFixed(1)} / ${pct(gaps, 0.99).toFixed(1)} / ${gaps[gaps.length - 1].toFixed(1)} ms`,
        'target p99 < 17.5 ms', pct(gaps, 0.99) < 17.5);
+  // Each hand-over to the browser is an unwind and a rewind of the program's stack and a task or
+  // two: in play the program should give the thread back about once a frame.
+  const handSecs = (handed1[1] - handed0[1]) / 1000;
+  const handRate = (handed1[0] - handed0[0]) / handSecs, frameRate = frames.length / handSecs;
+  line('hand-overs to the browser in play, a second', `${handRate.toFixed(1)} (pictures ${frameRate.toFixed(1)})`,
+       'target <= 1.1 a picture', handRate <= 1.1 * frameRate);
+
+  // Input to picture: a mouse move (the page's own handler, as the browser calls it) at a random
+  // moment, to the first picture put on the canvas whose funnel has moved. The funnel is read on
+  // a row through its stem.
+  const delays = await page.evaluate(async (bgPage) => {
+    const c = document.getElementById('screen'), g = c.getContext('2d');
+    const funnelAt = () => {
+      const row = g.getImageData(0, 170, 320, 1).data;
+      for (let x = 0; x < 320; ++x) {
+        const i = x * 4;
+        if (row[i] !== bgPage[0] || row[i + 1] !== bgPage[1] || row[i + 2] !== bgPage[2]) return x;
+      }
+      return -1;
+    };
+    const put = g.putImageData;
+    const out = [];
+    for (let i = 0; i < 24; ++i) {
+      await new Promise((r) => setTimeout(r, 60 + Math.random() * 40));
+      const x0 = funnelAt();
+      const d = await new Promise((resolve) => {
+        const t0 = performance.now();
+        const give_up = setTimeout(() => { g.putImageData = put; resolve(-1); }, 500);
+        g.putImageData = function(...a) {
+          put.apply(this, a);
+          if (funnelAt() === x0) return;
+          g.putImageData = put;
+          clearTimeout(give_up);
+          resolve(performance.now() - t0);
+        };
+        document.dispatchEvent(new MouseEvent('mousemove', {movementX: i % 2 ? -40 : 40}));
+      });
+      out.push(d);
+    }
+    return out;
+  }, bg);
+  const seen = delays.filter((d) => d >= 0).sort((a, b) => a - b);
+  if (seen.length < delays.length / 2) throw new Error(`the funnel did not follow the mouse: ${JSON.stringify(delays)}`);
+  line('input to picture, a mouse move: p50 / max',
+       `${pct(seen, 0.5).toFixed(1)} / ${seen[seen.length - 1].toFixed(1)} ms (${seen.length} of ${delays.length})`,
+       'target p50 <= 1 frame (16.7 ms)', pct(seen, 0.5) <= 1000 / 60 && seen.length === delays.length);
 
   // The floor: the same box, a canvas at the picture's size scaled by CSS, a new picture put
   // every animation frame, and nothing else; from another site (localhost), so in a renderer of
@@ -273,10 +341,11 @@ try {
   const visible = await page.evaluate(() => document.visibilityState) === 'visible' &&
       await floorPage.evaluate(() => document.visibilityState) === 'visible';
   if (!visible) throw new Error('the game and the floor are not both visible');
+  // Five windows of 4 s: a share of a few percent is a few dozen ticks of /proc's 10 ms each.
   const mainShares = [];
-  for (let i = 0; i < 3; ++i) {
+  for (let i = 0; i < 5; ++i) {
     const r0 = renderers(pid), t0w = Date.now();
-    await sleep(3000);
+    await sleep(4000);
     const r1 = renderers(pid), secs = (Date.now() - t0w) / 1000;
     const share = (pids) => (100 * (sumOf(r1, pids) - sumOf(r0, pids))) / kTick / secs;
     mainShares.push([share(gameRenderers), share(floorRenderers)]);
@@ -293,7 +362,7 @@ try {
   const gm = median(mainShares.map((m) => m[0])), fm = median(mainShares.map((m) => m[1]));
   line("renderer's main thread in play / floor", `${gm.toFixed(1)} % / ${fm.toFixed(1)} % (${(gm / Math.max(fm, 0.1)).toFixed(2)}x)`,
        'target <= 2x the floor', gm <= 2 * Math.max(fm, 0.1));
-  line('  the three windows, play / floor', mainShares.map((m) => `${m[0].toFixed(1)}/${m[1].toFixed(1)}`).join(' '));
+  line('  the five windows, play / floor', mainShares.map((m) => `${m[0].toFixed(1)}/${m[1].toFixed(1)}`).join(' '));
   const whole = (x) => x.browser + x.gpu + x.renderer + x.other;
   const versus = (name, g, f, target) =>
     line(name, `${g.toFixed(1)} % / ${f.toFixed(1)} % (${(g / Math.max(f, 0.1)).toFixed(2)}x)`,

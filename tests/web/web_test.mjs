@@ -30,7 +30,9 @@ function check(ok, what, detail = '') {
 }
 
 // --- The runner's screens for the same keys.
-const kG1Dumps = 300;  // game 1, every 10 ms of game time for its first 3 s
+// Game 1, every 10 ms of game time for its first 6 s: the page's grabs, each a round trip and
+// hundreds of comparisons, take 3 s or more on a busy machine, and past the dumps none could match.
+const kG1Dumps = 600;
 const runnerDir = path.join(outDir, 'runner');
 const script = [
   'time 10:00:00.00',
@@ -200,6 +202,12 @@ async function playThrough(browser, label, url) {
     const gap = tones[1].at - tones[0].at;
     check(Math.abs(gap - 0.777) < 0.03, `${label}: bounce tones come at the game's pace`, `${gap.toFixed(3)} s apart`);
   }
+  // The samples are pulled no further ahead than the latency at which tones are laid, so no
+  // tone queued after a pull loses its start.
+  const sound = await state(page);
+  check(sound.audioLead > 0 && sound.audioLead < sound.audioLatency,
+        `${label}: the sound is pulled ahead by less than its latency`,
+        `latency ${(sound.audioLatency * 1000).toFixed(1)} ms, furthest lead ${(sound.audioLead * 1000).toFixed(1)} ms`);
 
   await page.keyboard.press('Space');
   await settled(page, 'points screen');
@@ -664,6 +672,25 @@ async function lockRules(browser, label, url) {
   check(p1.presses === p0.presses + 1 && p2.motion > p1.motion && p2.presses === p1.presses,
         `${label}: a gamepad's A is the left button and its stick moves the pointer`,
         `presses ${p1.presses - p0.presses}, motion ${p2.motion - p1.motion}`);
+
+  // Really hidden, behind another tab: no animation frames at all. The game goes on, on timers,
+  // and shown again it plays at real time.
+  const cover = await browser.newPage();
+  await sleep(300);
+  const hidden = await page.evaluate(() => document.visibilityState);
+  const [h0, hw0] = await clock();
+  await sleep(2500);
+  const [h1, hw1] = await clock();
+  await cover.close();
+  await page.bringToFront();
+  await sleep(1200);
+  const [h2, hw2] = await clock();
+  await sleep(1500);
+  const [h3, hw3] = await clock();
+  const shown = (h3 - h2) / (hw3 - hw2);
+  check(hidden === 'hidden' && h1 - h0 > 0.5 && Math.abs(shown - 1) < 0.05 && (await state(page)).playing,
+        `${label}: a hidden page's game goes on without animation frames, and keeps real time shown again`,
+        `${hidden}: game seconds per wall second hidden ${((h1 - h0) / (hw1 - hw0)).toFixed(2)}, shown again ${shown.toFixed(3)}`);
   await page.close();
 }
 

@@ -207,8 +207,16 @@ void OutputPainter::paint(const Frame& f, std::uint32_t* out, int pitch, std::ve
         if (!f.whole) written.push_back({lb.x + b.x0, lb.y + b.y0, b.x1 - b.x0, b.y1 - b.y0});
     }
     if (f.notice) {
-        // Over whatever was drawn under it: the band is drawn again each frame it shows.
+        // The band darkens what is under it, so the picture under it is drawn again first: a band
+        // drawn over last frame's band would darken towards black frame by frame.
         const Box view{lb.x, lb.y, lb.x + lb.w, lb.y + lb.h};
+        if (!f.whole) {
+            const Box band = f.notice->box(f.out_w, f.out_h, view, f.now);
+            const Box under{std::max(band.x0, view.x0) - lb.x, std::max(band.y0, view.y0) - lb.y,
+                            std::min(band.x1, view.x1) - lb.x, std::min(band.y1, view.y1) - lb.y};
+            if (under.x1 > under.x0 && under.y1 > under.y0)
+                scaler_.draw(under, origin + static_cast<std::ptrdiff_t>(under.y0) * pitch + under.x0, pitch);
+        }
         const Box b = f.notice->draw(out, f.out_w, f.out_h, pitch, view, f.now);
         if (!f.whole && b.x1 > b.x0 && b.y1 > b.y0) written.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
     }

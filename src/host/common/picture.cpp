@@ -87,6 +87,26 @@ PictureRenderer::Cursor cursor_at(const Screen& s, Phases phases, const std::uin
     return c;
 }
 
+// The columns [first, last) from the first to the last where two rows of n bytes differ; empty
+// when they are equal. Compared eight bytes at a time: rows a sprite crossed mostly differ in a
+// short stretch.
+std::pair<int, int> differing_span(const std::uint8_t* a, const std::uint8_t* b, int n) {
+    auto word_equal = [&](int x) {
+        std::uint64_t u, v;
+        std::memcpy(&u, a + x, 8);
+        std::memcpy(&v, b + x, 8);
+        return u == v;
+    };
+    int x0 = 0;
+    while (x0 + 8 <= n && word_equal(x0)) x0 += 8;
+    while (x0 < n && a[x0] == b[x0]) ++x0;
+    if (x0 == n) return {n, n};
+    int x1 = n;
+    while (x1 - 8 >= x0 && word_equal(x1 - 8)) x1 -= 8;
+    while (a[x1 - 1] == b[x1 - 1]) --x1;
+    return {x0, x1};
+}
+
 void draw_cursor(const PictureRenderer::Cursor& c, Picture& out) {
     for (int y = c.y0; y <= c.y1; ++y) {
         std::uint32_t* line = out.argb.data() + static_cast<std::size_t>(y) * out.width;
@@ -127,22 +147,23 @@ std::uint32_t blend(std::uint32_t x, std::uint32_t y, std::uint32_t w) {
     return 0xFF000000u | rb | g;
 }
 
-// Two rows blended with one weight, two pixels at a time: the four channels of each pixel are
-// weighed in 16-bit lanes of one 64-bit word.
+// Two rows blended with one weight, four pixels at a time: their sixteen channels weighed in
+// 16-bit lanes of one vector (the compiler's vector types: SSE2, NEON or scalar code, as the
+// target has). A channel is (x * (256 - w) + y * w) >> 8, as blend() computes it.
 void blend_rows(const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t w, std::uint32_t* out, int n) {
-    constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FFull;
-    const std::uint64_t iw = 256 - w;
+    using Bytes = std::uint8_t __attribute__((vector_size(16)));
+    using Lanes = std::uint16_t __attribute__((vector_size(32)));
+    const auto wb = static_cast<std::uint16_t>(w), wa = static_cast<std::uint16_t>(256 - w);
     int x = 0;
-    for (; x + 1 < n; x += 2) {
-        std::uint64_t a, b;
-        std::memcpy(&a, upper + x, 8);
-        std::memcpy(&b, lower + x, 8);
-        const std::uint64_t even = (((a & kLanes) * iw + (b & kLanes) * w) >> 8) & kLanes;
-        const std::uint64_t odd = (((a >> 8) & kLanes) * iw + ((b >> 8) & kLanes) * w) & ~kLanes;
-        const std::uint64_t v = even | odd;
-        std::memcpy(out + x, &v, 8);
+    for (; x + 4 <= n; x += 4) {
+        Bytes a, b;
+        std::memcpy(&a, upper + x, 16);
+        std::memcpy(&b, lower + x, 16);
+        const Lanes sum = __builtin_convertvector(a, Lanes) * wa + __builtin_convertvector(b, Lanes) * wb;
+        const Bytes v = __builtin_convertvector(sum >> 8, Bytes);
+        std::memcpy(out + x, &v, 16);
     }
-    if (x < n) out[x] = blend(upper[x], lower[x], w);
+    for (; x < n; ++x) out[x] = blend(upper[x], lower[x], w);
 }
 
 }  // namespace
@@ -162,19 +183,14 @@ void SharpScaler::map_axis(int source, int target, std::vector<Tap>& taps) {
     }
 }
 
-void SharpScaler::filter_row(const std::uint32_t* row, std::uint32_t* out) const {
-    for (const Run& r : runs_) {
-        if (r.w == 0)
-            out = std::fill_n(out, r.count, row[r.a]);
-        else
-            *out++ = blend(row[r.a], row[r.b], r.w);
-    }
-}
-
 void SharpScaler::filter_part(const std::uint32_t* row, std::uint32_t* out, int x0, int x1) const {
-    for (int x = x0; x < x1; ++x) {
-        const Tap& c = cols_[static_cast<std::size_t>(x)];
-        out[x] = c.w == 0 ? row[c.a] : c.w == 256 ? row[c.b] : blend(row[c.a], row[c.b], c.w);
+    // Every column as the source pixel under it (no branch: the compiler keeps it tight), then
+    // the few seams that blend two.
+    const int* from = nearest_.data();
+    for (int x = x0; x < x1; ++x) out[x] = row[from[x]];
+    for (auto c = std::lower_bound(seams_.begin(), seams_.end(), x0); c != seams_.end() && *c < x1; ++c) {
+        const Tap& t = cols_[static_cast<std::size_t>(*c)];
+        out[*c] = blend(row[t.a], row[t.b], t.w);
     }
 }
 
@@ -182,8 +198,12 @@ std::pair<int, int> SharpScaler::reach(const std::vector<Tap>& taps, int from, i
     auto reads = [&](const Tap& t) {
         return (t.w != 256 && t.a >= from && t.a < to) || (t.w != 0 && t.b >= from && t.b < to);
     };
-    // From the first that reads it to the last: taps read ever further on.
-    int first = 0, last = static_cast<int>(taps.size());
+    // From the first that reads it to the last: taps read ever further on, so none before the
+    // first whose b reaches `from` reads any, nor any from the first whose a reaches `to`.
+    auto first = static_cast<int>(
+        std::partition_point(taps.begin(), taps.end(), [&](const Tap& t) { return t.b < from; }) - taps.begin());
+    auto last = static_cast<int>(
+        std::partition_point(taps.begin(), taps.end(), [&](const Tap& t) { return t.a < to; }) - taps.begin());
     while (first < last && !reads(taps[static_cast<std::size_t>(first)])) ++first;
     while (last > first && !reads(taps[static_cast<std::size_t>(last - 1)])) --last;
     return {first, last};
@@ -196,14 +216,12 @@ void SharpScaler::prepare(const Picture& src, int dw, int dh, const std::vector<
     if (src.width != sw_ || src.height != sh_ || dw != dw_ || dh != dh_) {
         sw_ = src.width, sh_ = src.height, dw_ = dw, dh_ = dh;
         map_axis(sw_, dw_, cols_);
-        runs_.clear();
-        for (const Tap& c : cols_) {
-            const bool blended = c.w != 0 && c.w != 256;
-            const int a = c.w == 256 ? c.b : c.a;
-            if (!blended && !runs_.empty() && runs_.back().w == 0 && runs_.back().a == a)
-                ++runs_.back().count;
-            else
-                runs_.push_back({a, c.b, 1, blended ? c.w : 0});
+        nearest_.clear();
+        seams_.clear();
+        for (int x = 0; const Tap& c : cols_) {
+            nearest_.push_back(c.w == 256 ? c.b : c.a);
+            if (c.w != 0 && c.w != 256) seams_.push_back(x);
+            ++x;
         }
         map_axis(sh_, dh_, rows_);
         cache_.resize(static_cast<std::size_t>(sh_) * dw_);
@@ -211,8 +229,8 @@ void SharpScaler::prepare(const Picture& src, int dw, int dh, const std::vector<
     }
     if (!changed) {
         for (int y = 0; y < sh_; ++y)
-            filter_row(src.argb.data() + static_cast<std::size_t>(y) * sw_,
-                       cache_.data() + static_cast<std::size_t>(y) * dw_);
+            filter_part(src.argb.data() + static_cast<std::size_t>(y) * sw_,
+                        cache_.data() + static_cast<std::size_t>(y) * dw_, 0, dw_);
         boxes.push_back({0, 0, dw_, dh_});
         return;
     }
@@ -290,10 +308,8 @@ void PictureRenderer::update(const Screen& s, Phases phases) {
             }
             const std::uint8_t* now = s.pixels() + static_cast<std::size_t>(r) * Screen::kWidth;
             std::uint8_t* was = shown_.data() + static_cast<std::size_t>(r) * Screen::kWidth;
-            if (std::memcmp(now, was, Screen::kWidth) == 0) continue;
-            int x0 = 0, x1 = Screen::kWidth;
-            while (now[x0] == was[x0]) ++x0;
-            while (now[x1 - 1] == was[x1 - 1]) --x1;
+            const auto [x0, x1] = differing_span(now, was, Screen::kWidth);
+            if (x0 == x1) continue;
             std::memcpy(was + x0, now + x0, static_cast<std::size_t>(x1 - x0));
             left_[static_cast<std::size_t>(r)] = x0, right_[static_cast<std::size_t>(r)] = x1;
         }

@@ -106,20 +106,15 @@ private:
         int a, b;         // source indices
         std::uint32_t w;  // weight of b, 0..256
     };
-    // A row is filtered in runs: `count` copies of one source pixel, or one blend of two.
-    struct Run {
-        int a, b, count;
-        std::uint32_t w;
-    };
     static void map_axis(int source, int target, std::vector<Tap>& taps);
     // The target indices [first, last) from the first to the last tap that reads any of source
     // indices [from, to).
     static std::pair<int, int> reach(const std::vector<Tap>& taps, int from, int to);
-    void filter_row(const std::uint32_t* row, std::uint32_t* out) const;
     void filter_part(const std::uint32_t* row, std::uint32_t* out, int x0, int x1) const;
 
     int sw_ = 0, sh_ = 0, dw_ = 0, dh_ = 0;
-    std::vector<Run> runs_;
+    std::vector<int> nearest_;  // per target column, the source column it copies (seams aside)
+    std::vector<int> seams_;    // the target columns that blend two source columns, in order
     std::vector<Tap> cols_, rows_;
     std::vector<std::uint32_t> cache_;  // every source row filtered across
 };

@@ -19,6 +19,10 @@ constexpr double kLongestWait = 0.1;
 constexpr double kPlainSleep = 0.004;
 // The window system is asked for events at most this often (a mouse sends up to 1000 a second).
 constexpr double kPumpEvery = 0.002;
+// Where its connection is watched, SDL is asked only when events came, and at least this often
+// for what it does besides reading them (a signal turned into a quit, the screen saver kept off,
+// a gamepad plugged in).
+constexpr double kPumpAtLeastEvery = 0.05;
 
 int button_number(Uint8 sdl_button) {
     switch (sdl_button) {
@@ -52,7 +56,8 @@ SdlPlatform::SdlPlatform(const SdlHostOptions& options)
       window_(options),
       picture_(window_),
       audio_([this] { return now(); }),
-      screenshot_folder_(options.screenshot_folder) {
+      screenshot_folder_(options.screenshot_folder),
+      x_(window_.sdl()) {
     SDL_StartTextInput();
     // Gamepads come and go as events (the ones plugged in at start too); without the subsystem
     // there are none.
@@ -83,7 +88,14 @@ void SdlPlatform::wait_until(double t) {
         if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;  // the kit takes it
         const double left = t - now();
         if (left <= 0) return;
-        if (left > kPlainSleep) {
+        if (left > kPlainSleep && x_.active()) {
+            // Wake when the display sends something; SDL reads it at the kit's next poll. (An
+            // event pushed from another thread is taken at the next poll or within kLongestWait.)
+            if (x_.wait(std::min(left, kLongestWait))) {
+                x_ready_ = true;
+                return;
+            }
+        } else if (left > kPlainSleep) {
             // Wake for any event (a quit above all); the last millisecond is slept precisely.
             const double wait = std::min(left - 0.001, kLongestWait);
             const bool woken = SDL_WaitEventTimeout(nullptr, static_cast<int>(wait * 1000)) != 0;
@@ -109,12 +121,22 @@ void SdlPlatform::poll(std::vector<PlatformEvent>& out) {
     // round of system calls. It is asked at most every kPumpEvery, and SDL's own queue (events
     // pushed to it, or pumped by a wait) is taken every time.
     const double t = now();
-    if (t - last_pump_ >= kPumpEvery) {
+    if (pump_due(t)) {
         SDL_PumpEvents();
         last_pump_ = t;
+        x_ready_ = false;
     }
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) translate(e, out);
+}
+
+bool SdlPlatform::pump_due(double t) {
+    // A gamepad's events are read by SDL's pump from devices of their own: asked as often as ever.
+    if (!x_.active() || !pads_.empty()) return t - last_pump_ >= kPumpEvery;
+    if (x_ready_ || t - last_pump_ >= kPumpAtLeastEvery) return true;
+    if (t - last_look_ < kPumpEvery) return false;
+    last_look_ = t;
+    return x_.pending();
 }
 
 void SdlPlatform::translate(const SDL_Event& e, std::vector<PlatformEvent>& out) {

@@ -13,6 +13,7 @@
 #include "host/sdl/picture_out.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window.h"
+#include "host/sdl/x_watch.h"
 
 namespace zk {
 
@@ -42,6 +43,8 @@ public:
 private:
     void translate(const SDL_Event& e, std::vector<PlatformEvent>& out);
     void told_size(std::vector<PlatformEvent>& out);
+    // Whether SDL is to be asked for the window system's events now.
+    bool pump_due(double t);
 
     std::chrono::steady_clock::time_point origin_;
     SdlWindow window_;
@@ -49,7 +52,10 @@ private:
     SdlAudio audio_;
     std::string screenshot_folder_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    XWatch x_;
     double last_pump_ = -1;
+    double last_look_ = -1;  // the display's connection last looked at
+    bool x_ready_ = false;   // a wait saw events come: SDL is asked at the next poll
     bool size_told_ = false;
     int told_w_ = 0, told_h_ = 0;
 };

@@ -30,6 +30,12 @@ mergeInto(LibraryManager.library, {
     listeners: [],  // [target, type, fn, options]: removed when the program ends
     wake: null,     // the MessageChannel that ends a sleep's first step
     waking: null,
+    timer: 0,       // the timer a sleep waits for, and what it wakes
+    timerWake: null,
+    frameWait: 0,   // the animation frame the program waits for, and what wakes it
+    frameWake: null,
+    inFrame: false, // the program runs in an animation frame's callback: its picture goes in it
+    frameAt: 0,
 
     on: function(target, type, fn, options) {
       target.addEventListener(type, fn, options);
@@ -443,6 +449,15 @@ mergeInto(LibraryManager.library, {
     ZK.fieldEvents(f);
     ZK.keys();
     ZK.on(window, 'gamepadconnected', function() { ZK.pads = true; });
+    // A hidden page draws no frames: a program waiting for one goes on, on timers.
+    ZK.on(doc, 'visibilitychange', function() {
+      var w = ZK.frameWake;
+      if (doc.visibilityState !== 'hidden' || !w) return;
+      cancelAnimationFrame(ZK.frameWait);
+      ZK.frameWait = 0;
+      ZK.frameWake = null;
+      w(-1);
+    });
     // A recording replayed: chosen by the page's control or dropped on the page, outside play;
     // a test hands one to zkReplay, and reads what it gave from zkReplayOut.
     var pick = doc.getElementById('replay-file');
@@ -499,15 +514,46 @@ mergeInto(LibraryManager.library, {
     if (!ZK.raf) ZK.raf = requestAnimationFrame(ZK.frame);
   },
 
+  // The program hands the thread back until the next animation frame (`frame`, while the page is
+  // shown), or for `ms` on a timer; the frame's time (ms), or -1 when a timer or a message woke it.
   zk_web_sleep__deps: ['$ZK'],
-  zk_web_sleep: function(ms) {
-    // A timer set from a message task starts a fresh chain: timers set from timers are held to
-    // at least 4 ms after a few links, and a hidden page would stretch long chains to a minute.
-    // One channel serves every sleep (a new one each time costs more than the sleep).
-    ZK.state.sleeps = (ZK.state.sleeps || 0) + 1;
-    Asyncify.handleSleep(function(wake) {
+  zk_web_sleep: function(ms, frame) {
+    return Asyncify.handleSleep(function(wake) {
+      ZK.state.sleeps = (ZK.state.sleeps || 0) + 1;
+      // What an animation frame resumed ends here: its picture goes in that frame, not the next.
+      if (ZK.inFrame && ZK.pending) {
+        if (ZK.raf) cancelAnimationFrame(ZK.raf);
+        ZK.frame(ZK.frameAt);
+      }
       // Gamepads are read, not told: their changes are queued just before the game goes on.
-      var wakeUp = ZK.pads ? function() { ZK.readPads(); wake(); } : wake;
+      var go = function(at) {
+        if (ZK.pads) ZK.readPads();
+        wake(at);
+      };
+      if (frame && document.visibilityState !== 'hidden') {
+        ZK.frameWake = go;
+        ZK.frameWait = requestAnimationFrame(function(ts) {
+          ZK.frameWait = 0;
+          ZK.frameWake = null;
+          ZK.inFrame = true;
+          ZK.frameAt = ts;
+          try {
+            go(ts);
+          } finally {
+            ZK.inFrame = false;
+          }
+        });
+        return;
+      }
+      // A timer set from a message task starts a fresh chain: timers set from timers are held to
+      // at least 4 ms after a few links, and a hidden page would stretch long chains to a minute.
+      // One channel serves every sleep (a new one each time costs more than the sleep).
+      var wakeUp = function() {
+        ZK.timer = 0;
+        ZK.timerWake = null;
+        go(-1);
+      };
+      ZK.timerWake = wakeUp;
       if (!ZK.wake) {
         ZK.wake = new MessageChannel();
         ZK.wake.port1.onmessage = function() {
@@ -516,9 +562,25 @@ mergeInto(LibraryManager.library, {
           if (w) w();
         };
       }
-      ZK.waking = ms > 0 ? function() { setTimeout(wakeUp, ms); } : wakeUp;
+      ZK.waking = ms > 0 ? function() { ZK.timer = setTimeout(wakeUp, ms); } : wakeUp;
       ZK.wake.port2.postMessage(0);
     });
+  },
+
+  // An event arrived while the program sleeps on a timer: it wakes now, on a timer of no delay, so
+  // that the event's handlers and what they set going run first (a gesture's bounds among them).
+  // Before the sleep's timer is set, the message that would set it sets this one instead.
+  zk_web_wake__deps: ['$ZK'],
+  zk_web_wake: function() {
+    var w = ZK.timerWake;
+    if (!w) return;
+    var soon = function() { ZK.timer = setTimeout(w, 0); };
+    if (ZK.timer) {
+      clearTimeout(ZK.timer);
+      soon();
+    } else {
+      ZK.waking = soon;
+    }
   },
 
   zk_web_time_of_day: function(out) {
@@ -627,7 +689,12 @@ mergeInto(LibraryManager.library, {
   },
 
   zk_web_game_time__deps: ['$ZK'],
-  zk_web_game_time: function(t) { ZK.state.gameTime = t; },
+  zk_web_game_time: function(t, latency, lead) {
+    var s = ZK.state;
+    s.gameTime = t;
+    s.audioLatency = latency;
+    s.audioLead = lead;
+  },
 
   zk_web_event__deps: ['$ZK'],
   zk_web_event: function(line) {

@@ -11,7 +11,7 @@ void zk_web_state(int mode, double version, double pictures, int waiting, int pl
                   double presses, double motion);
 void zk_web_event(const char* line);
 void zk_web_error(const char* line);
-void zk_web_game_time(double t);
+void zk_web_game_time(double t, double audio_latency, double audio_lead);
 void zk_web_notice(const char* line);
 }
 
@@ -82,7 +82,9 @@ void WebHost::event(const HostEvent& e) {
 // What the page shows of the host's state is published once per hand-over: the page's scripts run
 // only then.
 void WebHost::publish_state() {
-    zk_web_game_time(game_time_);
+    // The sound's latency, and the furthest its pulls have run ahead (what comes later than the
+    // latency would cut a tone's start).
+    zk_web_game_time(game_time_, sound_active() ? audio_latency() : 0, sound_active() ? largest_lead() : 0);
     zk_web_state(screen_mode_, static_cast<double>(screen_version_), static_cast<double>(pictures_drawn()),
                  waiting_for_key_, playing_, platform_.locked(), sound_active() ? platform_.audio_state() : 0,
                  line_entry_, static_cast<double>(presses_), static_cast<double>(motion_));

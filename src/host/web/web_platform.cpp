@@ -14,7 +14,8 @@
 extern "C" {
 void zk_web_init();
 void zk_web_draw(const std::uint8_t* rgba, int w, int h, int x0, int y0, int x1, int y1);
-void zk_web_sleep(double ms);
+double zk_web_sleep(double ms, int frame);
+void zk_web_wake();
 void zk_web_time_of_day(int* out);
 void zk_web_request_lock();
 void zk_web_exit_lock();
@@ -33,11 +34,15 @@ namespace zk {
 namespace {
 
 constexpr double kYieldEvery = 1.0 / 60;  // hand the thread to the browser at least this often
-constexpr double kAudioAhead = 0.04;      // samples rendered ahead of the audio clock
-constexpr int kAudioChunk = 512;          // samples sent at least at once (about 11 ms)
-constexpr double kHoldSeconds = 0.2;      // a touch held this long without moving is a button
-constexpr double kTapTravel = 8;          // CSS pixels a touch may travel and still be a tap
-constexpr int kClockReads = 16;           // calls of now() that one reading of the clock serves
+// Waits further off than this many frames sleep on a timer (still screens wake less often); nearer
+// ones end at an animation frame.
+constexpr double kFramesOnTimer = 2.5;
+constexpr double kIntervalGain = 0.1;  // how much of a new frame interval the measured one takes
+constexpr double kAudioAhead = 0.04;   // samples rendered ahead of the audio clock
+constexpr int kAudioChunk = 512;       // samples sent at least at once (about 11 ms)
+constexpr double kHoldSeconds = 0.2;   // a touch held this long without moving is a button
+constexpr double kTapTravel = 8;       // CSS pixels a touch may travel and still be a tap
+constexpr int kClockReads = 16;        // calls of now() that one reading of the clock serves
 
 WebPlatform* g_platform = nullptr;
 
@@ -80,31 +85,45 @@ KeyId key_id(const char* key) {
     return KeyId::unknown;
 }
 
+// An event queued while the program sleeps on a timer ends the sleep, as the kit's wait allows: a
+// key on a still screen reaches the game now, not when the screen would have woken anyway.
+void arrived() {
+    if (g_platform && g_platform->events_waiting()) zk_web_wake();
+}
+
 }  // namespace
 }  // namespace zk
 
 // The page's events (page.js), each queued for the kit's next poll.
 extern "C" {
 EMSCRIPTEN_KEEPALIVE int zk_web_key(const char* key, const char* code, int mods) {
-    return zk::g_platform && zk::g_platform->on_key(key, code, mods) ? 1 : 0;
+    const int kept = zk::g_platform && zk::g_platform->on_key(key, code, mods) ? 1 : 0;
+    zk::arrived();
+    return kept;
 }
 EMSCRIPTEN_KEEPALIVE void zk_web_screen_key(const char* name) {
     if (zk::g_platform) zk::g_platform->on_screen_key(name);
+    zk::arrived();
 }
 EMSCRIPTEN_KEEPALIVE void zk_web_text(const char* utf8) {
     if (zk::g_platform) zk::g_platform->on_text(utf8);
+    zk::arrived();
 }
 EMSCRIPTEN_KEEPALIVE void zk_web_button(int which, int down) {
     if (zk::g_platform) zk::g_platform->on_button(which, down != 0);
+    zk::arrived();
 }
 EMSCRIPTEN_KEEPALIVE void zk_web_motion(int dx, int) {
     if (zk::g_platform) zk::g_platform->on_motion(dx);
+    zk::arrived();
 }
 EMSCRIPTEN_KEEPALIVE void zk_web_lock_change(int locked) {
     if (zk::g_platform) zk::g_platform->on_lock_change(locked != 0);
+    zk::arrived();
 }
 EMSCRIPTEN_KEEPALIVE void zk_web_focus_lost() {
     if (zk::g_platform) zk::g_platform->on_focus_lost();
+    zk::arrived();
 }
 // type: 0 start, 1 move, 2 end or cancel; x, y in CSS pixels, t in seconds on the page's clock.
 EMSCRIPTEN_KEEPALIVE void zk_web_touch(int type, int id, double x, double y, double t) {
@@ -114,14 +133,17 @@ EMSCRIPTEN_KEEPALIVE void zk_web_touch(int type, int id, double x, double y, dou
         case 1: zk::g_platform->on_touch_move(id, x, y); break;
         default: zk::g_platform->on_touch_end(id, t); break;
     }
+    zk::arrived();
 }
 EMSCRIPTEN_KEEPALIVE void zk_web_gesture() {
     if (zk::g_platform) zk::g_platform->on_gesture();
+    zk::arrived();
 }
 // A gamepad's change (the standard mapping): kind 0 added, 1 removed, 2 button `which` (the
 // kit's PadButton) down or up, 3 axis `which` (0 across, 1 down) at `value`.
 EMSCRIPTEN_KEEPALIVE void zk_web_pad(int kind, int pad, int which, double value) {
     if (zk::g_platform) zk::g_platform->on_pad(kind, pad, which, value);
+    zk::arrived();
 }
 }
 
@@ -131,21 +153,23 @@ WebPlatform::WebPlatform() {
     g_platform = this;
     zk_web_init();
     read_clock();
-    last_yield_ = clock_;
+    last_yield_ = real_;
 }
 
 WebPlatform::~WebPlatform() { g_platform = nullptr; }
 
 // The kit reads the clock several times for each of the game's requests, thousands of times a
-// second, and each read is a call out to the page: it is read afresh every kClockReads calls
-// (a few microseconds of the game's work apart), at every wait and after every hand-over.
+// second, and each read is a call out to the page: real time is read afresh every kClockReads
+// calls (a few microseconds of the game's work apart), at a wait past the slice and after every
+// hand-over. Inside a slice the clock is also moved on by the waits, so it never goes back.
 double WebPlatform::now() {
     if (++reads_ >= kClockReads) read_clock();
     return clock_;
 }
 
 void WebPlatform::read_clock() {
-    clock_ = emscripten_get_now() / 1000.0;
+    real_ = emscripten_get_now() / 1000.0;
+    clock_ = std::max(clock_, real_);
     reads_ = 0;
 }
 
@@ -156,36 +180,63 @@ TimeOfDay WebPlatform::time_of_day() {
 }
 
 // The browser runs its events, paints and plays only while the game's thread is handed back.
-void WebPlatform::yield_to_browser(double seconds) {
+void WebPlatform::yield_to_browser(double seconds, bool frame) {
     if (before_yield_) before_yield_(before_yield_arg_);
-    zk_web_sleep(std::max(0.0, seconds * 1000.0));
+    const double at = zk_web_sleep(std::max(0.0, seconds * 1000.0), frame ? 1 : 0);
     read_clock();
-    last_yield_ = clock_;
+    last_yield_ = real_;
+    if (at >= 0) {
+        // Resumed at an animation frame: this slice runs to the frame's end. The interval is
+        // measured from frames that follow each other (a display may run at 60, 120, 144 Hz).
+        const double ts = at / 1000.0, d = ts - frame_at_;
+        if (frame_at_ >= 0 && d > 0 && d < 1.5 * frame_interval_)
+            frame_interval_ = std::clamp(frame_interval_ + (d - frame_interval_) * kIntervalGain, 1.0 / 480, 1.0 / 24);
+        frame_at_ = ts;
+        frame_end_ = ts + frame_interval_;
+    } else {
+        frame_end_ = -1;  // woken by a timer or a message: waits ahead go on to the next frame
+    }
     feed_audio();
 }
 
 void WebPlatform::breathe() {
-    if (now() - last_yield_ >= kYieldEvery) yield_to_browser(0);
+    now();  // real time, read every few calls
+    if (real_ - last_yield_ >= kYieldEvery) yield_to_browser(0, false);
 }
 
 void WebPlatform::wait_until(double t) {
+    // Inside the slice the time comes at once: the program runs ahead of real time to the end of
+    // the frame it will be seen in. No event can arrive meanwhile (the page's scripts run only
+    // at a hand-over).
+    if (t <= frame_end_) {
+        clock_ = std::max(clock_, t);
+        return;
+    }
     read_clock();
-    double n = clock_;
     // Time has passed already: nothing to wait for, unless the browser has waited a frame.
-    if (t <= n) {
+    if (t <= clock_) {
         breathe();
         return;
     }
-    // Timers wake a little late, never early: sleep to within a millisecond, do not spin; an
-    // event that arrived ends the wait.
-    while (t - n > 0.001 && events_.empty()) {
-        yield_to_browser(t - n);
-        n = clock_;
+    // Past the slice: the thread goes back to the browser until the next animation frame, or, for
+    // a wait of several frames, on a timer (timers wake a little late, never early: to within a
+    // millisecond, then the time comes at once). An event that arrived ends the wait.
+    while (events_.empty()) {
+        const double ahead = t - real_;
+        if (ahead <= 0.001 || t <= frame_end_) {
+            clock_ = std::max(clock_, t);
+            return;
+        }
+        if (ahead > kFramesOnTimer * frame_interval_)
+            yield_to_browser(ahead, false);
+        else
+            yield_to_browser(ahead, true);  // a hidden page has no frames: a timer for `ahead` then
     }
 }
 
 void WebPlatform::poll(std::vector<PlatformEvent>& events) {
-    hold_touches(now());
+    now();
+    hold_touches(real_);  // touches are timed on the page's real clock
     events.insert(events.end(), events_.begin(), events_.end());
     events_.clear();
 }
@@ -240,7 +291,9 @@ AudioOpened WebPlatform::open_audio(AudioSource& source) {
     audio_on_ = true;
     rate_ = zk_web_audio_rate();
     next_frame_ = -1;
-    return {static_cast<int>(std::lround(rate_)), kAudioChunk, {}};
+    // The samples are pulled once a frame, so a pull asks for a frame's worth, or kAudioChunk.
+    pull_ = std::max(kAudioChunk, static_cast<int>(std::ceil(rate_ * kYieldEvery)));
+    return {static_cast<int>(std::lround(rate_)), pull_, {}};
 }
 
 void WebPlatform::run_audio(bool on) {
@@ -259,14 +312,18 @@ void WebPlatform::close_audio() {
 void WebPlatform::feed_audio() {
     if (!source_ || !audio_on_ || zk_web_audio_state() != 2) return;
     const auto frame_now = static_cast<std::int64_t>(zk_web_audio_frame());
-    // Starting, or behind the clock (the page was busy or hidden): from now on, what could not be
-    // heard in time is not sent.
-    if (next_frame_ < frame_now) next_frame_ = frame_now;
     const auto target = frame_now + static_cast<std::int64_t>(kAudioAhead * rate_);
+    // Starting, or behind the clock (the page was busy or hidden): from now on, what could not be
+    // heard in time is not sent. The first pull is one pull's worth, at the end of the queue, as
+    // every later one is: the kit's sample clock starts where it stays, no further ahead than a
+    // pull (from a full queue's worth it would slide back over seconds, and a tone laid meanwhile
+    // would lose its start).
+    if (next_frame_ < frame_now) next_frame_ = std::max(frame_now, target - pull_);
     const auto n = static_cast<int>(target - next_frame_);
     if (n < kAudioChunk) return;
     samples_.resize(static_cast<std::size_t>(n));
-    source_->render(samples_.data(), n, now());
+    // On real time: the tones' times, taken up to a frame ahead of it, then sound when they should.
+    source_->render(samples_.data(), n, real_);
     zk_web_audio_send(static_cast<double>(next_frame_), samples_.data(), n);
     next_frame_ += n;
 }

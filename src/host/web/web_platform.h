@@ -38,8 +38,9 @@ public:
     void set_playing(bool on) { playing_ = on; }
     void set_line_entry(bool on);
     bool locked() const { return locked_; }
+    bool events_waiting() const { return !events_.empty(); }
     int audio_state() const;  // 0 none, 1 waiting for a gesture, 2 running
-    // The browser gets the thread now if it has not had it for a frame.
+    // The browser gets the thread now if it has not had it for a frame of real time.
     void breathe();
     // Called just before each hand-over to the browser (the page's scripts run only then).
     void set_before_yield(void (*f)(void*), void* arg) { before_yield_ = f, before_yield_arg_ = arg; }
@@ -73,16 +74,25 @@ private:
         int which = 0;        // 0 left, 1 right
     };
 
-    void yield_to_browser(double seconds);
+    // Hands the thread to the browser for `seconds` on a timer, or, with `frame`, until its next
+    // animation frame (a hidden page has none: a timer then).
+    void yield_to_browser(double seconds, bool frame);
     void read_clock();
     void feed_audio();
     void hold_touches(double t);
     void press(int button, bool down) { events_.push_back(PointerButton{button, down}); }
 
     std::vector<PlatformEvent> events_;
-    double clock_ = 0;  // the clock as last read
-    int reads_ = 0;     // calls of now() since
-    double last_yield_ = -1;
+    // The program runs in slices, one an animation frame: resumed at the frame, it goes on while
+    // what it waits for comes before the frame's end (the clock then moves to it, up to a frame
+    // ahead of real time) and hands the thread back at the first wait past it.
+    double clock_ = 0;                  // the platform's clock: real time as last read, or the wait's time
+    double real_ = 0;                   // real time as last read
+    int reads_ = 0;                     // calls of now() since
+    double last_yield_ = -1;            // real time at the last hand-over's end
+    double frame_end_ = -1;             // where the slice that runs now ends (none: in the past)
+    double frame_at_ = -1;              // the last animation frame's time
+    double frame_interval_ = 1.0 / 60;  // between animation frames, as measured
     void (*before_yield_)(void*) = nullptr;
     void* before_yield_arg_ = nullptr;
 
@@ -101,6 +111,7 @@ private:
     bool audio_on_ = false;
     double rate_ = 48000;
     std::int64_t next_frame_ = -1;  // the audio frame of the next sample to send
+    int pull_ = 0;                  // samples a pull asks for, as told to the kit
     std::vector<float> samples_;
 };
 
