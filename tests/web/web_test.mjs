@@ -811,8 +811,12 @@ async function windowReplay(file, dir) {
     return null;
   }
   fs.mkdirSync(dir, {recursive: true});
-  const game = spawn(bin, ['--window', '640x480', '--replay', file, '--replay-out', dir],
-                     {env: {...process.env, DISPLAY: `:${display}`, SDL_AUDIODRIVER: 'dummy', HOME: dir}});
+  const home = `${dir}-home`;  // the window's settings, apart from the files it writes
+  fs.mkdirSync(home, {recursive: true});
+  const game = spawn(bin, ['--window', '640x480', '--replay', file, '--replay-out', dir], {
+    env: {...process.env, DISPLAY: `:${display}`, SDL_AUDIODRIVER: 'dummy', HOME: home,
+          XDG_CONFIG_HOME: path.join(home, '.config')},
+  });
   let out = '', err = '';
   game.stdout.on('data', (d) => (out += d));
   game.stderr.on('data', (d) => (err += d));
@@ -837,14 +841,17 @@ async function replayEverywhere(browser, label, url) {
   const text = withFiles(fs.readFileSync(sessionFile, 'utf8'));
   const file = path.join(dir, 'replay.txt');
   fs.writeFileSync(file, text);
-  const names = text.split('\n').filter((l) => /^(dump|snap) /.test(l)).map((l) => l.slice(5));
+  const asked = text.split('\n').filter((l) => /^(dump|snap) /.test(l)).length;
   let headless;
   try {
     headless = execFileSync(headlessBin, ['--check', file, path.join(dir, 'headless')],
                             {encoding: 'utf8', timeout: 60000, maxBuffer: 64 << 20}).split('\n').filter(Boolean);
   } catch (e) { headless = [`status ${e.status}: ${e.stderr}`]; }
+  // The files the runner wrote (a line after the session's end is reached by no replay).
+  const names = fs.readdirSync(path.join(dir, 'headless')).sort();
   check(headless.includes('check same') && headless[headless.length - 1] === 'end 0' && names.length >= 4,
-        `${label}: the runner replays the recording to its end`, `${headless.slice(-2).join(' / ')}; ${names.length} files`);
+        `${label}: the runner replays the recording to its end`,
+        `${headless.slice(-2).join(' / ')}; ${names.length} of ${asked} files asked for written`);
   const window = windowReplay(file, path.join(dir, 'window'));
 
   const page = await browser.newPage();
@@ -915,7 +922,8 @@ async function replayEverywhere(browser, label, url) {
     const a = pngRgb(have), b = pngRgb(want);
     return a.w !== b.w || a.h !== b.h || !sameBytes(a.rgb, b.rgb);
   });
-  check(differing.length === 0 && Object.keys(pageFiles).length === names.length && got.links >= names.length + 1,
+  const sameNames = Object.keys(pageFiles).sort().join(' ') === names.join(' ');
+  check(differing.length === 0 && sameNames && got.links >= names.length + 1,
         `${label}: the page's dumps are the runner's byte for byte and its snapshots pixel for pixel, offered to keep`,
         `${names.length} files, ${Object.keys(pageFiles).length} in the page, ${got.links} links; differ: ${differing.slice(0, 5)}`);
   await page.close();
@@ -928,9 +936,12 @@ async function replayEverywhere(browser, label, url) {
   const winDiffer = names.filter((n) => !sameBytes(fs.readFileSync(path.join(dir, 'headless', n)),
                                                    fs.existsSync(path.join(dir, 'window', n)) &&
                                                        fs.readFileSync(path.join(dir, 'window', n))));
-  check(win.status === 0 && win.log.join('\n') === got.log.join('\n') && winDiffer.length === 0,
+  const winNames = fs.existsSync(path.join(dir, 'window')) ? fs.readdirSync(path.join(dir, 'window')).length : 0;
+  check(win.status === 0 && win.log.join('\n') === got.log.join('\n') && winDiffer.length === 0 &&
+            winNames === names.length,
         `${label}: the window's replay gives the page's log and the runner's files`,
-        `status ${win.status}, ${win.log.length} lines, files differing ${winDiffer.slice(0, 5)}; ${win.err.slice(-200)}`);
+        `status ${win.status}, ${win.log.length} lines, ${winNames} files, differing ${winDiffer.slice(0, 5)}; ` +
+            win.err.slice(-200));
 }
 
 // The replay's waits through the check build (a function on the stack missing from ASYNCIFY's
