@@ -38,6 +38,7 @@ constexpr double kYieldEvery = 1.0 / 60;  // hand the thread to the browser at l
 // ones end at an animation frame.
 constexpr double kFramesOnTimer = 2.5;
 constexpr double kIntervalGain = 0.1;  // how much of a new frame interval the measured one takes
+constexpr double kSliceFrames = 1.5;   // the longest slice, in frames
 constexpr double kAudioAhead = 0.04;   // samples rendered ahead of the audio clock
 constexpr int kAudioChunk = 512;       // samples sent at least at once (about 11 ms)
 constexpr double kHoldSeconds = 0.2;   // a touch held this long without moving is a button
@@ -192,7 +193,11 @@ void WebPlatform::yield_to_browser(double seconds, bool frame) {
         if (frame_at_ >= 0 && d > 0 && d < 1.5 * frame_interval_)
             frame_interval_ = std::clamp(frame_interval_ + (d - frame_interval_) * kIntervalGain, 1.0 / 480, 1.0 / 24);
         frame_at_ = ts;
-        frame_end_ = ts + frame_interval_;
+        // The slice ends after the picture of the first frame boundary half a frame or more into
+        // it (show() cuts it there), so that the input taken at its start is in that picture
+        // whatever the phase of the game's frames against the display's; a slice that shows
+        // nothing ends a frame and a half in.
+        frame_end_ = ts + kSliceFrames * frame_interval_;
     } else {
         frame_end_ = -1;  // woken by a timer or a message: waits ahead go on to the next frame
     }
@@ -242,6 +247,7 @@ void WebPlatform::poll(std::vector<PlatformEvent>& events) {
 }
 
 void WebPlatform::show(const Frame& frame) {
+    if (frame_end_ >= 0 && clock_ >= frame_at_ + 0.5 * frame_interval_) frame_end_ = clock_;
     // The compositor scales the picture (CSS, sharp): the canvas takes it at its own size, and
     // only the boxes that changed are turned into its bytes and put.
     const Picture& p = *frame.picture;
