@@ -775,6 +775,196 @@ async function everyGame(browser, label, url) {
   await page.close();
 }
 
+// --- A recording replayed in the page, in the window and headless: the same log (every tone,
+// mode change and the check of the end), the same dumps byte for byte and the same snapshots
+// pixel for pixel. The recording is the server play-through's, with a dump every 4 lines and a
+// snapshot every 10 put into it from line 5.
+function withFiles(recording) {
+  const out = [];
+  recording.split('\n').forEach((l, i) => {
+    const n = i + 1;
+    if (n >= 5 && n % 4 === 0) out.push(`dump d${String(n).padStart(5, '0')}.bin`);
+    if (n >= 5 && n % 10 === 0) out.push(`snap s${String(n).padStart(5, '0')}.png`);
+    out.push(l);
+  });
+  return out.join('\n');
+}
+
+// The window's replay under Xvfb (zun-korba next to the runner), started now and awaited later;
+// null where there is no Xvfb or no window program.
+async function windowReplay(file, dir) {
+  const bin = path.join(path.dirname(headlessBin), 'zun-korba');
+  if (!fs.existsSync(bin) || !fs.existsSync('/usr/bin/Xvfb')) return null;
+  const {spawn} = await import('node:child_process');
+  const xvfb = spawn('/usr/bin/Xvfb', ['-displayfd', '3', '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
+                     {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
+  const display = await new Promise((resolve) => {
+    let got = '';
+    const t = setTimeout(() => resolve(null), 10000);
+    xvfb.stdio[3].on('data', (d) => {
+      got += d;
+      if (got.includes('\n')) clearTimeout(t), resolve(got.trim());
+    });
+  });
+  if (!display) {
+    xvfb.kill();
+    return null;
+  }
+  fs.mkdirSync(dir, {recursive: true});
+  const home = `${dir}-home`;  // the window's settings, apart from the files it writes
+  fs.mkdirSync(home, {recursive: true});
+  const game = spawn(bin, ['--window', '640x480', '--replay', file, '--replay-out', dir], {
+    env: {...process.env, DISPLAY: `:${display}`, SDL_AUDIODRIVER: 'dummy', HOME: home,
+          XDG_CONFIG_HOME: path.join(home, '.config')},
+  });
+  let out = '', err = '';
+  game.stdout.on('data', (d) => (out += d));
+  game.stderr.on('data', (d) => (err += d));
+  return new Promise((resolve) => {
+    const t = setTimeout(() => game.kill('SIGKILL'), 90000);
+    game.on('exit', (code) => {
+      clearTimeout(t);
+      xvfb.kill();
+      resolve({status: code, log: out.split('\n').filter(Boolean), err});
+    });
+  });
+}
+
+const sameBytes = (a, b) => a && b && a.length === b.length && Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
+
+async function replayEverywhere(browser, label, url) {
+  const sessionFile = path.join(outDir, 'server-replay', 'session.txt');
+  if (!fs.existsSync(sessionFile)) return check(false, `${label}: a recording to replay`, 'the play-through made none');
+  const dir = path.join(outDir, label);
+  fs.rmSync(dir, {recursive: true, force: true});
+  fs.mkdirSync(path.join(dir, 'headless'), {recursive: true});
+  const text = withFiles(fs.readFileSync(sessionFile, 'utf8'));
+  const file = path.join(dir, 'replay.txt');
+  fs.writeFileSync(file, text);
+  const asked = text.split('\n').filter((l) => /^(dump|snap) /.test(l)).length;
+  let headless;
+  try {
+    headless = execFileSync(headlessBin, ['--check', file, path.join(dir, 'headless')],
+                            {encoding: 'utf8', timeout: 60000, maxBuffer: 64 << 20}).split('\n').filter(Boolean);
+  } catch (e) { headless = [`status ${e.status}: ${e.stderr}`]; }
+  // The files the runner wrote (a line after the session's end is reached by no replay).
+  const names = fs.readdirSync(path.join(dir, 'headless')).sort();
+  check(headless.includes('check same') && headless[headless.length - 1] === 'end 0' && names.length >= 4,
+        `${label}: the runner replays the recording to its end`,
+        `${headless.slice(-2).join(' / ')}; ${names.length} of ${asked} files asked for written`);
+  const window = windowReplay(file, path.join(dir, 'window'));
+
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.setViewport({width: 1300, height: 995, deviceScaleFactor: 1});
+  await page.goto(url, {waitUntil: 'load', timeout: 15000});
+  await settled(page, 'title');
+  // The page's control, outside play: named, reachable by Tab; a file that is no recording is
+  // refused with its reason and the program goes on.
+  let reached = false;
+  for (let i = 0; i < 12 && !reached; ++i) {
+    await page.keyboard.press('Tab');
+    reached = await page.evaluate(() => document.activeElement && document.activeElement.id === 'replay');
+  }
+  const named = await page.evaluate(() => {
+    const b = document.getElementById('replay'), r = b.getBoundingClientRect();
+    return r.width > 0 && r.height > 0 && /replay/i.test(b.getAttribute('aria-label') || b.textContent);
+  });
+  const bad = path.join(dir, 'not-a-recording.txt');
+  fs.writeFileSync(bad, 'time 10:00:00.00\nwait\nfly away\n');
+  await (await page.$('#replay-file')).uploadFile(bad);
+  await waitIn(page, 'the refusal', () => !!window.zkState.replayRefused, 5000);
+  const refused = await state(page);
+  check(reached && named && /line 3/.test(refused.replayRefused) && !refused.ended && !refused.replaying,
+        `${label}: the replay control is in sight and reached by Tab outside play; a bad file is refused, the game goes on`,
+        `${reached ? 'reached' : 'not reached'}, named ${named}, ${JSON.stringify(refused.replayRefused)}`);
+  await page.evaluate(() => document.getElementById('screen').focus());
+
+  // The recording handed over through the test's hook, played at real speed while the devices
+  // are busy: keys, clicks and motion at the page reach nothing; a pause holds it and it goes on.
+  const took = await page.evaluate((t) => window.zkReplay(t), text);
+  await waitIn(page, 'the replay to start', () => window.zkState.replaying, 5000);
+  for (let i = 0; i < 3; ++i) {
+    await page.keyboard.press('Space');
+    await page.keyboard.type('n9');
+    await page.mouse.click(650, 500);
+    await sleep(400);
+  }
+  await page.keyboard.press('Pause');
+  await sleep(300);
+  const paused = await state(page);
+  await sleep(500);
+  const held = (await state(page)).gameTime === paused.gameTime;
+  await page.keyboard.press('Pause');
+  await waitIn(page, 'the replay to end', () => window.zkState.ended && window.zkState.replayDone, 120000);
+  const got = await page.evaluate(() => {
+    const r = window.zkReplayOut(), files = {};
+    const b64 = (u8) => { let s = ''; for (let i = 0; i < u8.length; i += 0x8000) s += String.fromCharCode(...u8.subarray(i, i + 0x8000)); return btoa(s); };
+    r.files.forEach((bytes, name) => { files[name] = b64(bytes); });
+    return {log: r.log, files, links: document.querySelectorAll('#tip a').length, status: window.zkState.status};
+  });
+  const pageFiles = Object.fromEntries(Object.entries(got.files).map(([n, b]) => [n, Buffer.from(b, 'base64')]));
+  fs.mkdirSync(path.join(dir, 'page'), {recursive: true});
+  fs.writeFileSync(path.join(dir, 'page.log'), got.log.join('\n') + '\n');
+  const logSame = got.log.join('\n') === headless.join('\n');
+  const firstDiff = got.log.findIndex((l, i) => l !== headless[i]);
+  check(took === 1 && logSame && got.status === 0 && errors.length === 0 && paused.replaying && !paused.ended && held,
+        `${label}: the page's replay logs what the runner's does, line for line (${headless.length} lines)`,
+        (logSame ? '' : `first difference at line ${firstDiff + 1}: ${JSON.stringify(got.log[firstDiff])} against ` +
+                        `${JSON.stringify(headless[firstDiff])}; `) +
+        `status ${got.status}, errors ${JSON.stringify(errors)}, the pause ${held ? 'held' : 'did not hold'} it`);
+  const differing = names.filter((n) => {
+    const want = fs.readFileSync(path.join(dir, 'headless', n)), have = pageFiles[n];
+    if (!have) return true;
+    fs.writeFileSync(path.join(dir, 'page', n), have);
+    if (n.endsWith('.bin')) return !sameBytes(have, want);
+    const a = pngRgb(have), b = pngRgb(want);
+    return a.w !== b.w || a.h !== b.h || !sameBytes(a.rgb, b.rgb);
+  });
+  const sameNames = Object.keys(pageFiles).sort().join(' ') === names.join(' ');
+  check(differing.length === 0 && sameNames && got.links >= names.length + 1,
+        `${label}: the page's dumps are the runner's byte for byte and its snapshots pixel for pixel, offered to keep`,
+        `${names.length} files, ${Object.keys(pageFiles).length} in the page, ${got.links} links; differ: ${differing.slice(0, 5)}`);
+  await page.close();
+
+  const win = await window;
+  if (!win) {
+    console.log(`skip - ${label}: the window's replay (no Xvfb or no zun-korba)`);
+    return;
+  }
+  const winDiffer = names.filter((n) => !sameBytes(fs.readFileSync(path.join(dir, 'headless', n)),
+                                                   fs.existsSync(path.join(dir, 'window', n)) &&
+                                                       fs.readFileSync(path.join(dir, 'window', n))));
+  const winNames = fs.existsSync(path.join(dir, 'window')) ? fs.readdirSync(path.join(dir, 'window')).length : 0;
+  check(win.status === 0 && win.log.join('\n') === got.log.join('\n') && winDiffer.length === 0 &&
+            winNames === names.length,
+        `${label}: the window's replay gives the page's log and the runner's files`,
+        `status ${win.status}, ${win.log.length} lines, ${winNames} files, differing ${winDiffer.slice(0, 5)}; ` +
+            win.err.slice(-200));
+}
+
+// The replay's waits through the check build (a function on the stack missing from ASYNCIFY's
+// list traps there): a short recording, to its end.
+async function replayChecked(browser, label, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url, {waitUntil: 'load', timeout: 15000});
+  await settled(page, 'title');
+  const text = ['time 10:00:00.00', 'wait', 'key Space', 'wait', 'type Al', 'key Enter', 'wait', 'dump panel.bin',
+                'type y', 'key Enter', 'type 1', 'key Enter', 'run 2', 'key Space', 'wait', 'key Space', 'run 1',
+                'mouse 30', 'press left', 'release left', 'run 0.5', 'mouse -20', 'run 0.5', 'key Esc', 'run 1'].join('\n') + '\n';
+  await page.evaluate((t) => window.zkReplay(t), text);
+  await waitIn(page, 'the short replay to end', () => window.zkState.ended && window.zkState.replayDone, 30000);
+  const r = await page.evaluate(() => ({log: window.zkReplayOut().log, files: window.zkReplayOut().files.size,
+                                        status: window.zkState.status}));
+  check(r.status === 0 && errors.length === 0 && r.files === 1 && r.log[r.log.length - 1] === 'end 0',
+        `${label}: a recording replayed through the check build, no function missing from ASYNCIFY's list`,
+        `status ${r.status}, ${r.log.length} lines, ${r.files} files, page errors ${JSON.stringify(errors)}`);
+  await page.close();
+}
+
 const server = await serve(buildWeb);
 const browser = await launch();
 const timer = setTimeout(() => {
@@ -792,6 +982,8 @@ try {
   await lockRules(browser, 'lock', `${base}/index.html`);
   await soundRules('sound', `${base}/index.html`);
   await everyGame(browser, 'check', `${base}/check/index.html`);
+  await replayChecked(browser, 'replay-check', `${base}/check/index.html`);
+  await replayEverywhere(browser, 'replay', `${base}/index.html`);
 } catch (e) {
   check(false, 'the browser test ran to its end', e.message);
 } finally {

@@ -21,17 +21,22 @@ void RunLog::finished(const Screen& screen, double t) {
 }
 
 std::string first_difference(const ExpectedEnd& e, const RunLog& run) {
-    if (run.finished_at() != e.game_seconds)
-        return "the replay ended at game time " + format_real(run.finished_at()) + " s, the recording at " +
+    return first_difference(e, run.finished_at(), run.tone_log(), run.final_screen_hash());
+}
+
+std::string first_difference(const ExpectedEnd& e, double finished_at, const ToneLogHash& tones,
+                             std::uint64_t final_screen_hash) {
+    if (finished_at != e.game_seconds)
+        return "the replay ended at game time " + format_real(finished_at) + " s, the recording at " +
                format_real(e.game_seconds) + " s";
-    if (run.tone_log().count() != e.tones)
-        return "the replay sounded " + std::to_string(run.tone_log().count()) + " tones, the recording " +
+    if (tones.count() != e.tones)
+        return "the replay sounded " + std::to_string(tones.count()) + " tones, the recording " +
                std::to_string(e.tones);
-    if (run.tone_log().value() != e.tone_hash)
-        return "the tones differ (" + std::to_string(e.tones) + " of them; hash " + hex64(run.tone_log().value()) +
+    if (tones.value() != e.tone_hash)
+        return "the tones differ (" + std::to_string(e.tones) + " of them; hash " + hex64(tones.value()) +
                ", the recording's " + hex64(e.tone_hash) + ")";
-    if (run.final_screen_hash() != e.screen_hash)
-        return "the last screen differs (hash " + hex64(run.final_screen_hash()) + ", the recording's " +
+    if (final_screen_hash != e.screen_hash)
+        return "the last screen differs (hash " + hex64(final_screen_hash) + ", the recording's " +
                hex64(e.screen_hash) + ")";
     return {};
 }

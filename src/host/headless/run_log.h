@@ -36,5 +36,8 @@ private:
 // The first way a run's end differs from a recording's `expect` line (game time, the tones' count,
 // their hash, the last screen), in words; empty when it is the same.
 std::string first_difference(const ExpectedEnd& e, const RunLog& run);
+// The same for a run watched by a host that keeps no RunLog (the page, which writes no streams).
+std::string first_difference(const ExpectedEnd& e, double finished_at, const ToneLogHash& tones,
+                             std::uint64_t final_screen_hash);
 
 }  // namespace zk

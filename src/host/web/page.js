@@ -26,6 +26,7 @@ mergeInto(LibraryManager.library, {
     said: '',
     state: {},      // what tests and measurements read (window.zkState)
     recording: [],  // the session as recorded so far, in chunks (zk_web_record)
+    replay: null,   // a recording played: {log: [lines], files: Map name -> bytes (null while made), pending}
     listeners: [],  // [target, type, fn, options]: removed when the program ends
     wake: null,     // the MessageChannel that ends a sleep's first step
     waking: null,
@@ -307,6 +308,7 @@ mergeInto(LibraryManager.library, {
         var b = e.target.closest('button');
         if (!b) return;
         ZK.gesture();
+        if (b.id === 'replay') { if (!ZK.ended) document.getElementById('replay-file').click(); return; }
         if (b.id === 'fs') ZK.fullscreen();
         else if (b.id === 'mute') ZK.mute();
         else if (b.id === 'kbd') { if (!ZK.ended) ZK.field.focus({preventScroll: true}); return; }
@@ -315,6 +317,50 @@ mergeInto(LibraryManager.library, {
         // leaves the focus there.
         if (e.detail > 0 && !ZK.ended && document.activeElement === b) ZK.canvas.focus({preventScroll: true});
       });
+    },
+
+    // A recording to replay, as its bytes: handed to the program, which reads it at once and
+    // plays it in place of the run under way. 1 when taken; 0 and the reason in the hint if not.
+    replayBytes: function(bytes) {
+      if (ZK.ended) return 0;
+      if (bytes.length > 64 * 1024 * 1024) {
+        ZK.replayRefused('it is larger than 64 MB');
+        return 0;
+      }
+      var p = _malloc(bytes.length + 1);
+      HEAPU8.set(bytes, p);
+      var r = _zk_web_replay(p, bytes.length);
+      _free(p);
+      return r;
+    },
+    replayFile: function(file) {
+      if (!file) return;
+      if (file.size > 64 * 1024 * 1024) return ZK.replayRefused('it is larger than 64 MB');
+      file.arrayBuffer().then(function(b) { ZK.replayBytes(new Uint8Array(b)); },
+                              function(e) { ZK.replayRefused('it cannot be read (' + e.message + ')'); });
+    },
+    replayRefused: function(why) {
+      ZK.state.replayRefused = why;
+      var tip = document.getElementById('tip');
+      if (tip && !ZK.state.error) tip.textContent = 'That recording cannot be replayed: ' + why;
+    },
+    // A finished replay offers its log and the files its snap and dump lines made.
+    replayLinks: function() {
+      var r = ZK.replay, tip = document.getElementById('tip');
+      if (!r || r.pending || r.linked || !tip) return;
+      r.linked = true;
+      var offer = function(name, parts, text, id) {
+        var a = document.createElement('a');
+        a.href = URL.createObjectURL(new Blob(parts, {type: 'application/octet-stream'}));
+        a.download = name;
+        a.textContent = text;
+        if (id) a.id = id;
+        tip.appendChild(document.createTextNode(' '));
+        tip.appendChild(a);
+      };
+      offer('zun-korba-replay.txt', [r.log.join('\n') + '\n'], 'Download the replay\'s log', 'replay-log');
+      r.files.forEach(function(bytes, name) { offer(name, [bytes], name); });
+      ZK.state.replayDone = true;
     },
 
     // The speaker: samples arrive in blocks, each with the audio frame at which it is heard;
@@ -379,7 +425,7 @@ mergeInto(LibraryManager.library, {
 
   zk_web_init__deps: ['$ZK', 'zk_web_key', 'zk_web_screen_key', 'zk_web_text', 'zk_web_button', 'zk_web_motion',
                       'zk_web_lock_change', 'zk_web_focus_lost', 'zk_web_touch', 'zk_web_gesture', 'zk_web_pad', 'malloc',
-                      'free'],
+                      'free', 'zk_web_replay'],
   zk_web_init: function() {
     var c = document.getElementById('screen');
     ZK.canvas = c;
@@ -412,6 +458,25 @@ mergeInto(LibraryManager.library, {
       ZK.frameWake = null;
       w(-1);
     });
+    // A recording replayed: chosen by the page's control or dropped on the page, outside play;
+    // a test hands one to zkReplay, and reads what it gave from zkReplayOut.
+    var pick = doc.getElementById('replay-file');
+    if (pick) ZK.on(pick, 'change', function() {
+      ZK.replayFile(pick.files[0]);
+      pick.value = '';
+    });
+    ZK.on(doc, 'dragover', function(e) {
+      if (!ZK.state.playing && e.dataTransfer && Array.prototype.indexOf.call(e.dataTransfer.types, 'Files') >= 0)
+        e.preventDefault();
+    });
+    ZK.on(doc, 'drop', function(e) {
+      var f = e.dataTransfer && e.dataTransfer.files[0];
+      if (!f) return;
+      e.preventDefault();
+      if (!ZK.state.playing) ZK.replayFile(f);
+    });
+    window.zkReplay = function(text) { return ZK.replayBytes(new TextEncoder().encode(text)); };
+    window.zkReplayOut = function() { return ZK.replay; };
     // The browser's own full screen (F11) does not say so through the Fullscreen API.
     ZK.on(doc, 'fullscreenchange', function() {
       var b = doc.getElementById('fs');
@@ -693,5 +758,53 @@ mergeInto(LibraryManager.library, {
       tip.appendChild(a);
     }
     ZK.describe();
+    ZK.replayLinks();
   },
+
+  zk_web_replay_started__deps: ['$ZK'],
+  zk_web_replay_started: function() {
+    ZK.replay = {log: [], files: new Map(), pending: 0, linked: false};
+    ZK.state.replaying = true;
+    ZK.state.replayDone = false;
+    ZK.state.error = undefined;
+    var tip = document.getElementById('tip');
+    if (tip) {
+      tip.className = '';
+      tip.textContent = 'Replaying a recording: its keys and mouse play; Pause, the sound keys and full screen ' +
+        'still work here.';
+    }
+  },
+
+  zk_web_replay_line__deps: ['$ZK'],
+  zk_web_replay_line: function(line) { ZK.replay.log.push(UTF8ToString(line)); },
+
+  zk_web_replay_file__deps: ['$ZK'],
+  zk_web_replay_file: function(name, ptr, n) { ZK.replay.files.set(UTF8ToString(name), HEAPU8.slice(ptr, ptr + n)); },
+
+  // A snapshot's pixels (0xAARRGGBB words) made into a PNG by a canvas of their size; its place
+  // among the files is kept while the browser encodes it.
+  zk_web_replay_snap__deps: ['$ZK'],
+  zk_web_replay_snap: function(name, ptr, w, h) {
+    var r = ZK.replay, file = UTF8ToString(name), words = HEAPU32.subarray(ptr >> 2, (ptr >> 2) + w * h);
+    var c = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    var ctx = c.getContext('2d'), img = ctx.createImageData(w, h), d = img.data;
+    for (var i = 0; i < words.length; ++i) {
+      var v = words[i];
+      d[i * 4] = (v >>> 16) & 255, d[i * 4 + 1] = (v >>> 8) & 255, d[i * 4 + 2] = v & 255, d[i * 4 + 3] = 255;
+    }
+    ctx.putImageData(img, 0, 0);
+    r.files.set(file, null);
+    ++r.pending;
+    c.toBlob(function(blob) {
+      blob.arrayBuffer().then(function(b) {
+        if (r.files.get(file) === null) r.files.set(file, new Uint8Array(b));
+        if (--r.pending === 0 && ZK.ended) ZK.replayLinks();
+      });
+    }, 'image/png');
+  },
+
+  zk_web_replay_refused__deps: ['$ZK'],
+  zk_web_replay_refused: function(why) { ZK.replayRefused(UTF8ToString(why)); },
 });

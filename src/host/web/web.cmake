@@ -10,6 +10,8 @@ zk_layer(zk_web host/web zk_host_common)
 set(ZK_WEB_DIR ${CMAKE_SOURCE_DIR}/src/host/web)
 set(ZK_WEB_EXPORTS _main _malloc _free _zk_web_key _zk_web_screen_key _zk_web_text _zk_web_button _zk_web_motion
   _zk_web_lock_change _zk_web_focus_lost _zk_web_touch _zk_web_gesture _zk_web_pad)
+# A recording handed to the page to replay (page.js).
+list(APPEND ZK_WEB_EXPORTS _zk_web_replay)
 list(JOIN ZK_WEB_EXPORTS "," ZK_WEB_EXPORT_LIST)
 # Linked for size: -Oz (smaller than -O2 or -Os here, where compiling at -Oz grows the asyncified
 # code), emmalloc, no longjmp, no eval, the browser's TextDecoder.

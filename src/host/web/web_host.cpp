@@ -49,6 +49,10 @@ void WebHost::pump(InputSink& sink, PumpReason why) {
     // The program waits for a key from its first pump that says so until a key reaches it: the
     // pumps at the requests in between (its poll_key) do not end the wait.
     if (why == PumpReason::waiting_for_key) waiting_for_key_ = true;
+    if (end_run_) {
+        end_run_ = false;
+        throw QuitRequested();
+    }
     platform_.breathe();
     CountingSink counting(sink, *this);
     Frontend::pump(counting, why);

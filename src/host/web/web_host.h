@@ -20,7 +20,14 @@ public:
     void present(const Screen& screen) override;
     void playing(bool on) override;
     void event(const HostEvent& e) override;
-    void game_time(double t) override { game_time_ = t; }
+    // The kit's frontend keeps the game time too: a recording played in the page runs by it.
+    void game_time(double t) override {
+        game_time_ = t;
+        Frontend::game_time(t);
+    }
+    // Ends the program's run at its next pump, as a closed window would: a recording chosen on
+    // the page is played in its place.
+    void end_run() { end_run_ = true; }
 
 private:
     // Counts what reaches the game (for tests), passing it on.
@@ -51,6 +58,7 @@ private:
     std::uint64_t screen_version_ = 0;
     int screen_mode_ = -1;
     double game_time_ = 0;
+    bool end_run_ = false;
 };
 
 }  // namespace zk
