@@ -31,10 +31,13 @@ void zk_web_replay_refused(const char* why);
 namespace {
 
 zk::WebHost* g_host = nullptr;
+#ifndef ZK_WEB_NO_REPLAY
 std::optional<zk::Script> g_replay;  // a recording chosen on the page, waiting for the run to end
+#endif
 
 void error_line(const std::string& line) { zk_web_error(line.c_str()); }
 
+#ifndef ZK_WEB_NO_REPLAY
 // A replay's snap and dump lines, handed to the page, which offers them as downloads: a dump's
 // bytes as the runner writes them, a snapshot's pixels (the page makes the PNG).
 class PageFiles final : public zk::ScriptPlayer::Files {
@@ -53,8 +56,11 @@ public:
     }
 };
 
+#endif
+
 }  // namespace
 
+#ifndef ZK_WEB_NO_REPLAY
 namespace zk {
 // The page playing a recording, watched as the runner watches its platform: a line per tone and
 // event to the page's replay log, and the run's end kept for the check. (Named, so that the
@@ -138,7 +144,8 @@ int replay(zk::WebHost& host, zk::Script script) {
 // played once the program's run ends, which it is asked to do at once. A recording that cannot
 // be read is refused with its reason, and the game goes on.
 extern "C" EMSCRIPTEN_KEEPALIVE int zk_web_replay(const char* text, int size) {
-    if (!g_host || size < 0) return 0;
+    if (size < 0) return 1;  // the page asks whether it can offer replays
+    if (!g_host) return 0;
     try {
         g_replay = zk::parse_script(std::string_view(text, static_cast<std::size_t>(size)));
     } catch (const std::exception& e) {
@@ -148,6 +155,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zk_web_replay(const char* text, int size) {
     g_host->end_run();
     return 1;
 }
+#else
+// The one-file page leaves replaying out (the page served with its own files has it): it says so
+// when asked, and the page shows no control for it.
+extern "C" EMSCRIPTEN_KEEPALIVE int zk_web_replay(const char*, int) { return 0; }
+#endif
 
 int main() {
     // Both outlive main: the page's callbacks may still arrive.
@@ -163,11 +175,13 @@ int main() {
         "in the page", error_line);
     g_host = &host;
     int status = zk::run_program(recorder, error_line);
+#ifndef ZK_WEB_NO_REPLAY
     while (g_replay) {
         zk::Script script = std::move(*g_replay);
         g_replay.reset();
         status = replay(host, std::move(script));
     }
+#endif
     g_host = nullptr;
     zk_web_ended(status);
     return status;

@@ -965,6 +965,22 @@ async function replayChecked(browser, label, url) {
   await page.close();
 }
 
+// The one-file page is linked without replaying: it shows no control for it, and the hook's
+// recording is not taken.
+async function noReplay(browser, label, url) {
+  const page = await browser.newPage();
+  await page.goto(url, {waitUntil: 'load', timeout: 15000});
+  await settled(page, 'title');
+  const r = await page.evaluate(() => ({
+    marked: document.documentElement.classList.contains('no-replay'),
+    shown: getComputedStyle(document.getElementById('replay')).display !== 'none',
+    took: window.zkReplay('time 10:00:00.00\nwait\n'),
+  }));
+  check(r.marked && !r.shown && !r.took, `${label}: the one-file page offers no replay and takes none`,
+        JSON.stringify(r));
+  await page.close();
+}
+
 const server = await serve(buildWeb);
 const browser = await launch();
 const timer = setTimeout(() => {
@@ -975,6 +991,7 @@ try {
   const base = `http://127.0.0.1:${server.address().port}`;
   await playThrough(browser, 'server', `${base}/index.html`);
   await playThrough(browser, 'file', 'file://' + path.join(buildWeb, 'zun-korba.html'));
+  await noReplay(browser, 'file', 'file://' + path.join(buildWeb, 'zun-korba.html'));
   await phonePortrait(browser, 'portrait', `${base}/index.html`);
   await phoneLandscape(browser, 'landscape', `${base}/index.html`);
   await sharpSizes(browser, 'sharp', `${base}/index.html`);

@@ -1,7 +1,9 @@
 // Finishes the page after emscripten has linked it: the favicon inline, the installed app's icons,
 // manifest and service worker, and zun-korba.html, one file that plays from disk, with the wasm
 // compressed inside it (unpacked by the browser's DecompressionStream).
-//   node pack.mjs BUILD_WEB ICON_DIR [ZOPFLI] [--terser=MAIN_JS]
+//   node pack.mjs BUILD_WEB ICON_DIR [ZOPFLI] [--terser=MAIN_JS] [--single=DIR]
+// With --single, the single file takes its index.js and index.wasm from DIR (a link of the page
+// without what only the served page offers), else from BUILD_WEB.
 // With ZOPFLI (the zopfli program) the wasm is compressed by it, about 5 % smaller than zlib's -9;
 // with --terser (terser's main.js, from npm, pinned in tests/web) index.js is minified first,
 // names and all (emscripten's own pass only takes out the spaces).
@@ -14,13 +16,15 @@ import zlib from 'node:zlib';
 
 const args = process.argv.slice(2);
 const terser = args.find((a) => a.startsWith('--terser='))?.slice('--terser='.length);
+const singleDir = args.find((a) => a.startsWith('--single='))?.slice('--single='.length);
 const [dir, iconDir, zopfli] = args.filter((a) => !a.startsWith('--'));
 if (!iconDir) {
-  console.error('usage: node pack.mjs BUILD_WEB ICON_DIR [ZOPFLI] [--terser=MAIN_JS]');
+  console.error('usage: node pack.mjs BUILD_WEB ICON_DIR [ZOPFLI] [--terser=MAIN_JS] [--single=DIR]');
   process.exit(2);
 }
 const read = (name) => fs.readFileSync(path.join(dir, name));
 const write = (name, data) => fs.writeFileSync(path.join(dir, name), data);
+const fromSingle = (name) => fs.readFileSync(path.join(singleDir ?? dir, name));
 
 // --- PNG (8-bit RGBA, one deflate stream).
 const crcTable = Array.from({length: 256}, (_, n) => {
@@ -70,10 +74,13 @@ if (terser) {
     process.exit(1);
   }
   const {minify} = await import(pathToFileURL(terser).href);
-  const min = await minify(read('index.js').toString('utf8'), {
-    ecma: 2017, toplevel: true, compress: {passes: 2}, mangle: {reserved: ['Module']},
-  });
-  write('index.js', min.code);
+  for (const d of singleDir ? [dir, singleDir] : [dir]) {
+    const file = path.join(d, 'index.js');
+    const min = await minify(fs.readFileSync(file, 'utf8'), {
+      ecma: 2017, toplevel: true, compress: {passes: 2}, mangle: {reserved: ['Module']},
+    });
+    fs.writeFileSync(file, min.code);
+  }
 }
 
 // --- The page for a web server: index.html with the favicon inline.
@@ -127,10 +134,10 @@ self.addEventListener('fetch', (e) => {
 
 // --- The single file: the script inline, the wasm gzipped and in base64 beside it. It plays from
 // disk, so it names no manifest and registers no worker.
-const wasm = zopfli ? execFileSync(zopfli, ['--gzip', '-c', path.join(dir, 'index.wasm')], {maxBuffer: 64 << 20})
-  : zlib.gzipSync(read('index.wasm'), {level: 9});
-if (!zlib.gunzipSync(wasm).equals(read('index.wasm'))) throw new Error('the compressed wasm does not unpack to index.wasm');
-const js = read('index.js').toString('utf8');
+const wasm = zopfli ? execFileSync(zopfli, ['--gzip', '-c', path.join(singleDir ?? dir, 'index.wasm')], {maxBuffer: 64 << 20})
+  : zlib.gzipSync(fromSingle('index.wasm'), {level: 9});
+if (!zlib.gunzipSync(wasm).equals(fromSingle('index.wasm'))) throw new Error('the compressed wasm does not unpack to index.wasm');
+const js = fromSingle('index.js').toString('utf8');
 if (js.includes('</script')) throw new Error('index.js holds a closing script tag');
 const loader = `<script>
   Module.instantiateWasm = function(imports, done) {

@@ -459,17 +459,23 @@ mergeInto(LibraryManager.library, {
       w(-1);
     });
     // A recording replayed: chosen by the page's control or dropped on the page, outside play;
-    // a test hands one to zkReplay, and reads what it gave from zkReplayOut.
+    // a test hands one to zkReplay, and reads what it gave from zkReplayOut. The one-file page
+    // has no replaying in it (it answers 0 when asked): no control is shown, and a drop is the
+    // browser's.
     var pick = doc.getElementById('replay-file');
+    if (!_zk_web_replay(0, -1)) {
+      doc.documentElement.classList.add('no-replay');
+      pick = null;
+    }
     if (pick) ZK.on(pick, 'change', function() {
       ZK.replayFile(pick.files[0]);
       pick.value = '';
     });
-    ZK.on(doc, 'dragover', function(e) {
+    if (pick) ZK.on(doc, 'dragover', function(e) {
       if (!ZK.state.playing && e.dataTransfer && Array.prototype.indexOf.call(e.dataTransfer.types, 'Files') >= 0)
         e.preventDefault();
     });
-    ZK.on(doc, 'drop', function(e) {
+    if (pick) ZK.on(doc, 'drop', function(e) {
       var f = e.dataTransfer && e.dataTransfer.files[0];
       if (!f) return;
       e.preventDefault();

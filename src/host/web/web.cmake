@@ -1,7 +1,7 @@
 # The web page, built with emcmake into its own folder (make web): the game on the browser host.
 # index.html (with index.js and index.wasm, the manifest, icons and service worker) for a web
 # server, and zun-korba.html, one file with everything inside it, that plays from disk (pack.mjs
-# makes both from the linked page). The headless runner is built for node too
+# makes both: the first from the linked page, the one file from web_single's link). The headless runner is built for node too
 # (zun-korba-headless.js), to compare the speed of the wasm build with the native one.
 string(APPEND CMAKE_CXX_FLAGS " -fexceptions -mbulk-memory")
 
@@ -49,6 +49,33 @@ add_custom_command(OUTPUT ${ZK_WEB_ASYNCIFY_LIST}
   VERBATIM)
 add_custom_target(web_asyncify_list DEPENDS ${ZK_WEB_ASYNCIFY_LIST})
 
+# The one-file page (zun-korba.html) is linked on its own, without replaying a recording, which
+# only the served page offers (the script's parser and player are a tenth of the page); its list
+# comes from its own call graph, by the same roots.
+set(ZK_WEB_SINGLE_LIST ${CMAKE_BINARY_DIR}/asyncify-list-single.txt)
+add_executable(web_single_names src/app/web_main.cpp)
+target_compile_definitions(web_single_names PRIVATE ZK_WEB_NO_REPLAY)
+target_link_libraries(web_single_names PRIVATE zk_app zk_web)
+set_target_properties(web_single_names PROPERTIES OUTPUT_NAME index-names SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/asyncify-single LINK_DEPENDS "${ZK_WEB_DIR}/page.js")
+target_link_options(web_single_names PRIVATE ${ZK_WEB_LINK_BASE} -sASYNCIFY_IMPORTS=zk_web_sleep --profiling-funcs)
+add_custom_command(OUTPUT ${ZK_WEB_SINGLE_LIST}
+  COMMAND ${ZK_NODE} ${ZK_WEB_DIR}/asyncify_list.mjs ${ZK_WASM_DIS} ${CMAKE_BINARY_DIR}/asyncify-single/index-names.wasm
+    ${ZK_WEB_DIR}/asyncify_roots.txt ${ZK_WEB_SINGLE_LIST}
+  DEPENDS web_single_names ${ZK_WEB_DIR}/asyncify_list.mjs ${ZK_WEB_DIR}/asyncify_roots.txt
+  COMMENT "Listing the functions ASYNCIFY instruments in the one-file page"
+  VERBATIM)
+add_custom_target(web_single_list DEPENDS ${ZK_WEB_SINGLE_LIST})
+add_executable(web_single src/app/web_main.cpp)
+target_compile_definitions(web_single PRIVATE ZK_WEB_NO_REPLAY)
+target_link_libraries(web_single PRIVATE zk_app zk_web)
+set_target_properties(web_single PROPERTIES OUTPUT_NAME index SUFFIX .html
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/single
+  LINK_DEPENDS "${ZK_WEB_DIR}/page.js;${ZK_WEB_DIR}/shell.html;${ZK_WEB_SINGLE_LIST}")
+target_link_options(web_single PRIVATE ${ZK_WEB_LINK_BASE} "-sASYNCIFY_IMPORTS=zk_web_sleep,invoke_*"
+  "-sASYNCIFY_ONLY=@${ZK_WEB_SINGLE_LIST}" --shell-file ${ZK_WEB_DIR}/shell.html)
+add_dependencies(web_single web_single_list)
+
 # The icons, drawn by the program's own code under node.
 add_executable(zk-web-icons src/app/web_icons.cpp)
 target_link_libraries(zk-web-icons PRIVATE zk_host_common)
@@ -63,12 +90,12 @@ target_link_libraries(web_index PRIVATE zk_app zk_web)
 set_target_properties(web_index PROPERTIES OUTPUT_NAME index SUFFIX .html
   LINK_DEPENDS "${ZK_WEB_DIR}/page.js;${ZK_WEB_DIR}/shell.html;${ZK_WEB_ASYNCIFY_LIST};${ZK_WEB_DIR}/pack.mjs")
 target_link_options(web_index PRIVATE ${ZK_WEB_LINK})
-add_dependencies(web_index zk-web-icons web_asyncify_list)
+add_dependencies(web_index zk-web-icons web_asyncify_list web_single)
 add_custom_command(TARGET web_index POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZK_WEB_ICON_DIR}
   COMMAND ${ZK_NODE} --no-experimental-fetch ${CMAKE_BINARY_DIR}/zk-web-icons.js ${ZK_WEB_ICON_DIR} 32 192 512
   COMMAND ${ZK_NODE} ${ZK_WEB_DIR}/pack.mjs ${CMAKE_BINARY_DIR} ${ZK_WEB_ICON_DIR} ${ZK_ZOPFLI}
-    --terser=${CMAKE_SOURCE_DIR}/tests/web/node_modules/terser/main.js
+    --terser=${CMAKE_SOURCE_DIR}/tests/web/node_modules/terser/main.js --single=${CMAKE_BINARY_DIR}/single
   COMMENT "Packing the page: icons, manifest, service worker, zun-korba.html"
   VERBATIM)
 
