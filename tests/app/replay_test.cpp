@@ -12,34 +12,14 @@
 #include <sstream>
 #include <string>
 
+#include "support/window_process.h"
+
 namespace zk {
 namespace {
 
 namespace fs = std::filesystem;
 
 #ifdef ZK_WINDOW_BIN
-int replay_without_display(const std::string& recording, std::string& err) {
-    const fs::path err_file = fs::temp_directory_path() / ("zk_replay_err_" + std::to_string(::getpid()));
-    const pid_t pid = fork();
-    if (pid == 0) {
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::setenv("SDL_VIDEODRIVER", "x11", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (!std::freopen(err_file.c_str(), "w", stderr)) ::_exit(126);
-        ::execl(ZK_WINDOW_BIN, ZK_WINDOW_BIN, "--replay", recording.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    std::ifstream f(err_file);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    err = ss.str();
-    fs::remove(err_file);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(ReplayInTheWindow, ARecordingThatCannotBePlayedIsRefusedBeforeAnyWindow) {
     const fs::path dir = fs::temp_directory_path() / ("zk_replay_" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -62,7 +42,7 @@ TEST(ReplayInTheWindow, ARecordingThatCannotBePlayedIsRefusedBeforeAnyWindow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         std::string err;
-        EXPECT_EQ(replay_without_display(c.path, err), c.status) << err;
+        EXPECT_EQ(testing::run_window_without_display(ZK_WINDOW_BIN, "--replay", c.path, err), c.status) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_EQ(err.rfind("zun-korba: ", 0), 0u) << err;
         EXPECT_NE(err.find(c.says), std::string::npos) << err;

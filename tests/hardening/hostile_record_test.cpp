@@ -10,35 +10,14 @@
 #include <sstream>
 #include <string>
 
+#include "support/window_process.h"
+
 namespace zk {
 namespace {
 
 namespace fs = std::filesystem;
 
 #ifdef ZK_WINDOW_BIN
-// Runs the window's program with no display at all; its standard error, and its exit status.
-int run_without_display(const std::string& record, std::string& err) {
-    const fs::path err_file = fs::temp_directory_path() / ("zk_nodisplay_err_" + std::to_string(::getpid()));
-    const pid_t pid = fork();
-    if (pid == 0) {
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::setenv("SDL_VIDEODRIVER", "x11", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (!std::freopen(err_file.c_str(), "w", stderr)) ::_exit(126);
-        ::execl(ZK_WINDOW_BIN, ZK_WINDOW_BIN, "--record", record.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    std::ifstream f(err_file);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    err = ss.str();
-    fs::remove(err_file);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(RecordWithoutDisplay, TheFileIsLeftAsItWas) {
     const fs::path dir = fs::temp_directory_path() / ("zk_nodisplay_" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -46,7 +25,7 @@ TEST(RecordWithoutDisplay, TheFileIsLeftAsItWas) {
     const fs::path keep = dir / "keep.txt";
     std::ofstream(keep) << "precious\n";
     std::string err;
-    EXPECT_EQ(run_without_display(keep.string(), err), 1) << err;
+    EXPECT_EQ(testing::run_window_without_display(ZK_WINDOW_BIN, "--record", keep.string(), err), 1) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     std::ifstream f(keep);
     std::string line;
@@ -55,7 +34,7 @@ TEST(RecordWithoutDisplay, TheFileIsLeftAsItWas) {
     EXPECT_EQ(fs::file_size(keep), 9u);
 
     const fs::path fresh = dir / "new.txt";
-    EXPECT_EQ(run_without_display(fresh.string(), err), 1) << err;
+    EXPECT_EQ(testing::run_window_without_display(ZK_WINDOW_BIN, "--record", fresh.string(), err), 1) << err;
     EXPECT_FALSE(fs::exists(fresh));
     fs::remove_all(dir);
 }
