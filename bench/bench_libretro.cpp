@@ -10,16 +10,9 @@
 #include "host/common/keys.h"
 #include "host/libretro/core_state.h"
 #include "libretro/test_frontend.h"
+#include "proc_cpu.h"
 
 namespace {
-
-// CPU time of this thread in seconds (the scheduler's own count, in nanoseconds).
-double thread_cpu() {
-    std::ifstream f("/proc/thread-self/schedstat");
-    double ns = 0;
-    f >> ns;
-    return ns / 1e9;
-}
 
 // A player who goes round and round: title, introduction, the panel (a name, sound on, the next
 // game), the instructions, points, a game played to its time-out with the mouse moving and the
@@ -77,9 +70,9 @@ zk::CoreState session(long frames) {
 
 double runner_replay(const std::string& state, double& game_seconds, long& tones) {
     std::ostringstream log, err;
-    const double t0 = thread_cpu();
+    const double t0 = zk::bench::thread_cpu();
     const int status = zk::run_headless(state, "", log, err, &game_seconds);
-    const double cpu = thread_cpu() - t0;
+    const double cpu = zk::bench::thread_cpu() - t0;
     if (status != 0) std::printf("  the runner's replay ended with %d: %s\n", status, err.str().c_str());
     tones = 0;
     const std::string text = log.str();
@@ -101,7 +94,7 @@ int main() {
         f.load_game();
         f.unserialize(zk::write_state({s.start, 0, {}}, ZK_VERSION));
         std::size_t next = 0;
-        const double t0 = thread_cpu();
+        const double t0 = zk::bench::thread_cpu();
         for (long k = 0; k < s.frames; ++k) {
             if (next < s.log.size() && s.log[next].frame == k) {
                 for (const zk::CoreInput& in : s.log[next].inputs) {
@@ -127,7 +120,7 @@ int main() {
             f.run();
             f.mouse_dx = 0;
         }
-        const double cpu = thread_cpu() - t0;
+        const double cpu = zk::bench::thread_cpu() - t0;
         const std::string state = f.serialize();
         double game_seconds = 0;
         long tones = 0;
@@ -153,9 +146,9 @@ int main() {
         for (int i = 0; i < reps; ++i) {
             zk::test::TestFrontend f;
             f.load_game();
-            const double t0 = thread_cpu();
+            const double t0 = zk::bench::thread_cpu();
             loaded = loaded && f.unserialize(state);
-            load += (thread_cpu() - t0) / reps;
+            load += (zk::bench::thread_cpu() - t0) / reps;
             f.run();
             playing = playing && !f.shutdown;
         }

@@ -17,6 +17,7 @@
 #include "app/startup.h"
 #include "host/common/script_player.h"
 #include "host/common/session_hash.h"
+#include "proc_cpu.h"
 
 namespace {
 
@@ -31,29 +32,6 @@ std::string play_through(int game, bool play_again) {
       << "wait\nkey Space\nwait\nkey Space\n"                                // end screen, points screen
       << "wait\nkey " << (play_again ? "y" : "n") << "\n";
     return s.str();
-}
-
-// The CPU this thread has had, in seconds, from /proc: the scheduler's count in nanoseconds
-// (schedstat), or utime + stime in clock ticks where that is missing.
-double thread_cpu() {
-    std::ifstream sched("/proc/thread-self/schedstat");
-    double ns = 0;
-    if (sched >> ns) return ns * 1e-9;
-    std::ifstream f("/proc/thread-self/stat");
-    std::string s((std::istreambuf_iterator<char>(f)), {});
-    const auto close = s.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream rest(s.substr(close + 2));
-    std::string field;
-    double utime = 0, stime = 0;
-    for (int i = 3; rest >> field; ++i) {
-        if (i == 14) utime = std::stod(field);
-        if (i == 15) {
-            stime = std::stod(field);
-            break;
-        }
-    }
-    return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 // The floor: the script played straight into the game in game time, tones logged as the runner
@@ -99,15 +77,15 @@ int main() {
     int status = 0;
     std::string errors, runner_log, floor_log;
     for (int batch = 0; batch < kBatches; ++batch) {
-        double c0 = thread_cpu();
+        double c0 = zk::bench::thread_cpu();
         for (int i = 0; i < kRuns; ++i) {
             std::ostringstream log, err;
             BareScriptHost host(zk::parse_script(script), log);
             (void)zk::run_program(host, err);
             floor_log = log.str();
         }
-        floor = std::min(floor, (thread_cpu() - c0) / kRuns);
-        c0 = thread_cpu();
+        floor = std::min(floor, (zk::bench::thread_cpu() - c0) / kRuns);
+        c0 = zk::bench::thread_cpu();
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kRuns; ++i) {
             std::ostringstream log, err;
@@ -116,7 +94,7 @@ int main() {
             runner_log = log.str();
         }
         runner_real += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        runner = std::min(runner, (thread_cpu() - c0) / kRuns);
+        runner = std::min(runner, (zk::bench::thread_cpu() - c0) / kRuns);
     }
     const double runs = kBatches * kRuns;
     struct rusage ru {};

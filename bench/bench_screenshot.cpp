@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "host/common/screenshot.h"
+#include "proc_cpu.h"
 
 namespace {
 
@@ -34,25 +35,6 @@ long status_field(const std::string& name) {
         f.ignore(1 << 12, '\n');
     }
     return -1;
-}
-
-// utime + stime of the whole process, seconds, from /proc.
-double process_cpu() {
-    std::ifstream f("/proc/self/stat");
-    std::string s((std::istreambuf_iterator<char>(f)), {});
-    const auto close = s.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream rest(s.substr(close + 2));
-    std::string field;
-    double utime = 0, stime = 0;
-    for (int i = 3; rest >> field; ++i) {
-        if (i == 14) utime = std::stod(field);
-        if (i == 15) {
-            stime = std::stod(field);
-            break;
-        }
-    }
-    return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 // A play screen's kind of picture: flat areas, a few shapes, a status line.
@@ -82,7 +64,7 @@ Burst burst(int w, int h, const std::string& dir) {
     Burst b;
     const zk::Picture pic = game_picture();
     const long rss0 = status_field("VmRSS");
-    const double cpu0 = process_cpu();
+    const double cpu0 = zk::bench::process_cpu();
     auto quit = Clock::now();
     {
         zk::ScreenshotWriter writer;
@@ -99,7 +81,7 @@ Burst burst(int w, int h, const std::string& dir) {
         quit = Clock::now();
     }
     b.quit_seconds = since(quit);
-    b.cpu = process_cpu() - cpu0;
+    b.cpu = zk::bench::process_cpu() - cpu0;
     return b;
 }
 

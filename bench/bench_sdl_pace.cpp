@@ -33,6 +33,7 @@
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window.h"
 #include "machine/machine.h"
+#include "proc_cpu.h"
 #include "scores/high_scores.h"
 #include "shell/program.h"
 #include "shell/screens.h"
@@ -44,22 +45,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-// The process's CPU so far (user and system time of all its threads), from /proc.
-double cpu_seconds() {
-    std::FILE* f = std::fopen("/proc/self/stat", "r");
-    if (!f) return 0;
-    char buf[1024];
-    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-    std::fclose(f);
-    buf[n] = 0;
-    // Fields after the command's closing parenthesis: state is the 3rd, utime the 14th, stime the 15th.
-    const char* p = std::strrchr(buf, ')');
-    if (!p) return 0;
-    unsigned long long utime = 0, stime = 0;
-    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) return 0;
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 // How often this thread has gone to sleep and woken so far (its voluntary context switches).
 long thread_wakes() {
@@ -173,7 +158,7 @@ RunFigures run_game1(Host& inner, const std::function<void()>& press_key, Tap::I
     RunFigures f;
     const double t0 = m.pacer.now();
     const std::uint64_t frames0 = m.pacer.frames();
-    const double cpu0 = cpu_seconds();
+    const double cpu0 = bench::process_cpu();
     const long wakes0 = thread_wakes();
     const auto wall0 = Clock::now();
     host.measuring = true;
@@ -187,7 +172,7 @@ RunFigures run_game1(Host& inner, const std::function<void()>& press_key, Tap::I
         last = now;
     }
     f.wall_seconds = seconds_since(wall0);
-    f.cpu_seconds = cpu_seconds() - cpu0;
+    f.cpu_seconds = bench::process_cpu() - cpu0;
     f.wakes = thread_wakes() - wakes0;
     f.game_seconds = m.pacer.now() - t0;
     f.frames = m.pacer.frames() - frames0;
@@ -233,7 +218,7 @@ double surface_floor(double seconds) {
     SDL_Window* w = SDL_CreateWindow("floor", 0, 0, 960, 720, 0);
     SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
     if (!s) return -1;
-    const double cpu0 = cpu_seconds();
+    const double cpu0 = bench::process_cpu();
     const auto t0 = Clock::now();
     auto next = t0;
     Uint32 colour = 0;
@@ -245,7 +230,7 @@ double surface_floor(double seconds) {
         next += std::chrono::microseconds(16667);
         std::this_thread::sleep_until(next);
     }
-    const double share = (cpu_seconds() - cpu0) / seconds_since(t0);
+    const double share = (bench::process_cpu() - cpu0) / seconds_since(t0);
     SDL_DestroyWindow(w);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return share;
@@ -256,13 +241,13 @@ double waiting_floor(double seconds) {
     SDL_InitSubSystem(SDL_INIT_VIDEO);
     SDL_Window* w = SDL_CreateWindow("floor", 0, 0, 960, 720, 0);
     if (!w) return -1;
-    const double cpu0 = cpu_seconds();
+    const double cpu0 = bench::process_cpu();
     const auto t0 = Clock::now();
     while (seconds_since(t0) < seconds) {
         SDL_Event e;
         SDL_WaitEventTimeout(&e, 100);
     }
-    const double share = (cpu_seconds() - cpu0) / seconds_since(t0);
+    const double share = (bench::process_cpu() - cpu0) / seconds_since(t0);
     SDL_DestroyWindow(w);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return share;
@@ -288,7 +273,7 @@ double still_screen(const SdlHostOptions& options, double seconds) {
     std::thread hand;
     waiter.on_pump = [&](PumpReason why) {
         if (why != PumpReason::waiting_for_key || cpu0 >= 0) return;
-        cpu0 = cpu_seconds();
+        cpu0 = bench::process_cpu();
         t0 = Clock::now();
         hand = std::thread([&] {  // a key from outside, as a player would, waking the wait
             while (!stop && seconds_since(t0) < seconds) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -296,7 +281,7 @@ double still_screen(const SdlHostOptions& options, double seconds) {
         });
     };
     show_title_screen(m, p.sprites);
-    const double share = (cpu_seconds() - cpu0) / seconds_since(t0);
+    const double share = (bench::process_cpu() - cpu0) / seconds_since(t0);
     stop = true;
     if (hand.joinable()) hand.join();
     return share;

@@ -12,6 +12,7 @@
 #include <ostream>
 
 #include "app/startup.h"
+#include "boundary/forwarding_host.h"
 #include "host/common/script.h"
 #include "host/common/session_hash.h"
 #include "host/headless/headless_host.h"
@@ -56,37 +57,28 @@ int check_end(const ExpectedEnd& expect, const RunLog& run, std::ostream& log, s
 
 // A real host playing a recording, watched as the runner's platform is: tones and events logged,
 // its end kept.
-class LoggedHost final : public Host {
+class LoggedHost final : public ForwardingHost {
 public:
-    LoggedHost(Host& inner, std::ostream& log) : inner_(inner), log_(&log) {}
-    double monotonic_seconds() override { return inner_.monotonic_seconds(); }
-    TimeOfDay time_of_day() override { return inner_.time_of_day(); }
-    void sleep_until(double t) override { inner_.sleep_until(t); }
-    bool real_time() const override { return inner_.real_time(); }
-    void pump(InputSink& sink, PumpReason why) override { inner_.pump(sink, why); }
-    void present(const Screen& screen) override { inner_.present(screen); }
+    LoggedHost(Host& inner, std::ostream& log) : ForwardingHost(inner), log_(&log) {}
     void speaker(const ToneSchedule& tone) override {
         log_.tone(tone);
-        inner_.speaker(tone);
+        ForwardingHost::speaker(tone);
     }
-    void playing(bool on) override { inner_.playing(on); }
     void event(const HostEvent& e) override {
         log_.event(e);
-        inner_.event(e);
+        ForwardingHost::event(e);
     }
     void game_time(double t) override {
         t_ = t;
-        inner_.game_time(t);
+        ForwardingHost::game_time(t);
     }
-    double play_clock(double game_seconds) override { return inner_.play_clock(game_seconds); }
     void finished(const Screen& screen) override {
         log_.finished(screen, t_);
-        inner_.finished(screen);
+        ForwardingHost::finished(screen);
     }
     const RunLog& run_log() const { return log_; }
 
 private:
-    Host& inner_;
     RunLog log_;
     double t_ = 0;
 };

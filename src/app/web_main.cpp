@@ -10,6 +10,7 @@
 
 #include "app/recorder.h"
 #include "app/startup.h"
+#include "boundary/forwarding_host.h"
 #include "host/common/picture.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
@@ -65,36 +66,28 @@ namespace zk {
 // The page playing a recording, watched as the runner watches its platform: a line per tone and
 // event to the page's replay log, and the run's end kept for the check. (Named, so that the
 // list of functions ASYNCIFY instruments can name its pump and its wait.)
-class PageReplayLog final : public zk::Host {
+class PageReplayLog final : public zk::ForwardingHost {
 public:
-    explicit PageReplayLog(zk::Host& inner) : inner_(inner) {}
-    double monotonic_seconds() override { return inner_.monotonic_seconds(); }
-    zk::TimeOfDay time_of_day() override { return inner_.time_of_day(); }
-    void sleep_until(double t) override { inner_.sleep_until(t); }
-    bool real_time() const override { return inner_.real_time(); }
-    void pump(zk::InputSink& sink, zk::PumpReason why) override { inner_.pump(sink, why); }
-    void present(const zk::Screen& screen) override { inner_.present(screen); }
+    explicit PageReplayLog(zk::Host& inner) : ForwardingHost(inner) {}
     void speaker(const zk::ToneSchedule& tone) override {
         std::string line = zk::tone_log_line(tone);
         tones_.add(line);
         if (!line.empty() && line.back() == '\n') line.pop_back();
         zk_web_replay_line(line.c_str());
-        inner_.speaker(tone);
+        ForwardingHost::speaker(tone);
     }
-    void playing(bool on) override { inner_.playing(on); }
     void event(const zk::HostEvent& e) override {
         zk_web_replay_line(zk::event_line(e).c_str());
-        inner_.event(e);
+        ForwardingHost::event(e);
     }
     void game_time(double t) override {
         t_ = t;
-        inner_.game_time(t);
+        ForwardingHost::game_time(t);
     }
-    double play_clock(double game_seconds) override { return inner_.play_clock(game_seconds); }
     void finished(const zk::Screen& screen) override {
         finished_at_ = t_;
         screen_hash_ = zk::screen_hash(screen);
-        inner_.finished(screen);
+        ForwardingHost::finished(screen);
     }
 
     // The window's replay ends its log the same way: "check same" or the first difference (and
@@ -115,7 +108,6 @@ public:
     }
 
 private:
-    zk::Host& inner_;
     zk::ToneLogHash tones_;
     double t_ = 0, finished_at_ = 0;
     std::uint64_t screen_hash_ = 0;
