@@ -6,28 +6,20 @@
 # pauses at it. Both must give the same log (every tone, mode change and the check of the end)
 # and the same files byte for byte.
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 bin=${1:?usage: xvfb_replay.sh BUILD_DIR [PLAY_SECONDS]}
 play=${2:-8}
 for tool in Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "xvfb_replay: $tool is not installed (scripts/install-deps test)"; exit 77; }
 done
 work=$(mktemp -d)
-xvfb=
 cleanup() { jobs -p | xargs -r kill 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 fail() { echo "xvfb_replay: $*"; exit 1; }
 
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 10 display <&3 || fail "Xvfb did not start"
-exec 3<&-
-export DISPLAY=":$display" HOME="$work" XDG_CONFIG_HOME="$work/.config" SDL_AUDIODRIVER=dummy
-
-window() {  # the id of the program's window, waited for
-  timeout 10 xdotool search --sync --name '^ZUN KORBA$' | head -n 1
-}
+start_xvfb xvfb_replay || exit 1
+export HOME="$work" XDG_CONFIG_HOME="$work/.config" SDL_AUDIODRIVER=dummy
 # waits for the program to end by itself; its status. With an ANSWER command, that is run every
 # 5 s meanwhile (a loaded machine may still have been sliding the end screen at the first answer).
 ended() {
@@ -44,16 +36,10 @@ ended() {
 # --- the session, recorded
 "$bin/zun-korba" --window 640x480 --record "$work/rec.txt" 2>"$work/rec.err" &
 game=$!
-win=$(window)
+win=$(game_window)
 [ -n "$win" ] || fail "no window to record"
 k() { xdotool key --window "$win" "$@"; sleep 0.6; }
-sleep 2
-k space; k space
-xdotool type --window "$win" --delay 50 Ada; k Return
-xdotool type --window "$win" y; k Return
-xdotool type --window "$win" 1; k Return
-sleep 1
-k space; k space
+into_game "$win" y 1
 end=$((SECONDS + play))
 while [ $SECONDS -lt $end ]; do
   xdotool mousemove_relative -- 40 0; sleep 0.15
@@ -85,7 +71,7 @@ timeout 60 "$bin/zun-korba-headless" --check "$work/replay.txt" "$work/headless"
 "$bin/zun-korba" --window 640x480 --replay "$work/replay.txt" --replay-out "$work/window" \
   >"$work/window.log" 2>"$work/window.err" &
 game=$!
-win=$(window)
+win=$(game_window)
 [ -n "$win" ] || fail "no window to replay in"
 sleep 3
 for _ in 1 2 3; do

@@ -5,6 +5,7 @@
 # exit 0; back, the game neither freezes (Esc still ends it) nor errs. Either way the recording
 # replays with --check to the same end.
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 bin=${1:?usage: xvfb_clock_steps.sh BUILD_DIR}
 for tool in Xvfb xdotool faketime; do
   command -v $tool >/dev/null || { echo "xvfb_clock_steps: $tool is not installed"; exit 77; }
@@ -21,29 +22,18 @@ trap cleanup EXIT
 session() {
   local name=$1 step=$2 dir="$work/$1"
   mkdir -p "$dir/out"
-  exec 3<> <(:)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  local xvfb=$!
-  local display
-  read -r -t 10 display <&3 || { echo "$name: Xvfb did not start"; return 1; }
-  exec 3<&-
-  export DISPLAY=":$display"
+  start_xvfb "$name" || return 1
+  local xvfb=$xvfb_pid
   echo "+0" >"$dir/offset"
   HOME="$dir" XDG_CONFIG_HOME="$dir/.config" SDL_AUDIODRIVER=dummy LD_PRELOAD="$lib" \
     FAKETIME_TIMESTAMP_FILE="$dir/offset" FAKETIME_CACHE_DURATION=1 \
     "$bin/zun-korba" --window 640x480 --record "$dir/rec.txt" 2>"$dir/err.log" &
   local g=$!
   local win
-  win=$(timeout 10 xdotool search --sync --name '^ZUN KORBA$' | head -n 1)
+  win=$(game_window)
   [ -n "$win" ] || { echo "$name: no window"; kill $g $xvfb; return 1; }
   k() { xdotool key --window "$win" "$@"; sleep 0.6; }
-  sleep 2
-  k space; k space
-  xdotool type --window "$win" --delay 50 Ada; k Return
-  xdotool type --window "$win" n; k Return
-  xdotool type --window "$win" 1; k Return
-  sleep 1
-  k space; k space   # the game begins
+  into_game "$win" n 1
   for i in 1 2 3 4; do xdotool mousemove_relative -- 30 0; sleep 0.5; done
   echo "$step" >"$dir/offset"
   sleep 2.5          # the offset is read again within a second

@@ -3,6 +3,7 @@
 # core for some hundred frames, its screenshot at the end; it must exit 0 with the title screen
 # shown exactly as the headless runner draws it. Skipped (77) without RetroArch or Xvfb.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 core=${1:?usage: retroarch_smoke.sh CORE HEADLESS OUTDIR}
 headless=${2:?usage: retroarch_smoke.sh CORE HEADLESS OUTDIR}
 out=${3:?usage: retroarch_smoke.sh CORE HEADLESS OUTDIR}
@@ -19,10 +20,8 @@ trap cleanup EXIT
 printf 'wait\nsnap title.png\n' > "$out/title.txt"
 "$headless" "$out/title.txt" "$out" >/dev/null
 
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-read -r -t 20 display <&3 || { echo "retroarch_smoke: Xvfb did not start"; exit 1; }
+start_xvfb retroarch_smoke 1024x768x24 20 || exit 1
+pids+=("$xvfb_pid")
 
 # Its own home: even --help writes a configuration tree. No session bus: RetroArch's GameMode
 # support would otherwise abort in libdbus at start-up.
@@ -34,7 +33,7 @@ config_save_on_exit = "false"
 video_gpu_screenshot = "false"
 CFG
 status=0
-env HOME="$out/home" XDG_CONFIG_HOME="$out/config" XDG_RUNTIME_DIR="$out/runtime" DISPLAY=":$display" \
+env HOME="$out/home" XDG_CONFIG_HOME="$out/config" XDG_RUNTIME_DIR="$out/runtime" DISPLAY="$DISPLAY" \
   DBUS_FATAL_WARNINGS=0 DBUS_SESSION_BUS_ADDRESS=disabled: \
   timeout 60 retroarch -c "$out/retroarch.cfg" -L "$core" --max-frames=300 --max-frames-ss \
   --max-frames-ss-path="$out/retroarch.png" >"$out/retroarch.log" 2>&1 || status=$?

@@ -4,6 +4,7 @@
 # centre; in game 2 (which any key ends) Ctrl+F5, Ctrl+F8, Ctrl+F11 and PrintScreen leave the
 # game going; a plain key then ends it. The window carries the icon.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 bin=${1:?usage: xvfb_host_keys.sh BUILD_DIR}
 for tool in Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "xvfb_host_keys: $tool is not installed (scripts/install-deps test)"; exit 77; }
@@ -36,11 +37,8 @@ snap game2.png
 SCRIPT
 "$bin/zun-korba-headless" "$work/ref.txt" "$work" >/dev/null
 
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-read -r -t 10 display <&3 || { echo "xvfb_host_keys: Xvfb did not start"; exit 1; }
-export DISPLAY=":$display"
+start_xvfb xvfb_host_keys 1280x1024x24 || exit 1
+pids+=("$xvfb_pid")
 mkdir -p "$work/home/Pictures"
 # In a sanitized build, what D-Bus (under SDL) leaves allocated at exit would change the status.
 asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -48,7 +46,7 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" SDL_AUDIODRIVER=dummy ASA
   "$bin/zun-korba" --window 640x480 2>"$work/err.log" &
 game=$!
 pids+=($game)
-win=$(timeout 10 xdotool search --sync --name '^ZUN KORBA$' | head -n 1)
+win=$(game_window)
 # The window's icon, the metal donut at 64 pixels.
 if command -v xprop >/dev/null; then
   xprop -id "$win" _NET_WM_ICON | grep -q "Icon (64 x 64)" ||

@@ -6,6 +6,7 @@
 # SIGTERM in play (the window's quit: still checked), one by SIGKILL (no `expect` line: it must
 # replay to its last line with no error). All sessions run at once, each on its own display.
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 bin=${1:?usage: xvfb_record.sh BUILD_DIR [PLAY_SECONDS]}
 play=${2:-30}
 for tool in Xvfb xdotool; do
@@ -20,27 +21,16 @@ asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 session() {
   local name=$1 game=$2 ending=$3 dir="$work/$1"
   mkdir -p "$dir/out"
-  exec 3<> <(:)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  local xvfb=$!
-  local display
-  read -r -t 10 display <&3 || { echo "$name: Xvfb did not start"; return 1; }
-  exec 3<&-
-  export DISPLAY=":$display"
+  start_xvfb "$name" || return 1
+  local xvfb=$xvfb_pid
   HOME="$dir" XDG_CONFIG_HOME="$dir/.config" SDL_AUDIODRIVER=dummy ASAN_OPTIONS="$asan_options" \
     "$bin/zun-korba" --window 640x480 --record "$dir/rec.txt" 2>"$dir/err.log" &
   local g=$!
   local win
-  win=$(timeout 10 xdotool search --sync --name '^ZUN KORBA$' | head -n 1)
+  win=$(game_window)
   [ -n "$win" ] || { echo "$name: no window"; kill $g $xvfb; return 1; }
   k() { xdotool key --window "$win" "$@"; sleep 0.6; }
-  sleep 2
-  k space; k space
-  xdotool type --window "$win" --delay 50 Ada; k Return
-  xdotool type --window "$win" y; k Return
-  xdotool type --window "$win" "$game"; k Return
-  sleep 1
-  k space; k space   # the instructions, the points screen: the game begins
+  into_game "$win" y "$game"
   local end=$((SECONDS + play))
   while [ $SECONDS -lt $end ]; do
     xdotool mousemove_relative -- 40 0; sleep 0.15
