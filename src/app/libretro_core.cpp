@@ -18,6 +18,7 @@
 #include "host/common/fiber.h"
 #include "host/common/frontend.h"
 #include "host/common/keys.h"
+#include "host/common/pointer_travel.h"
 #include "host/libretro/core_state.h"
 #include "host/libretro/frame_host.h"
 
@@ -25,8 +26,12 @@ namespace zk {
 namespace {
 
 constexpr const char* kName = "ZUN KORBA";
-constexpr int kBaseWidth = 320, kBaseHeight = 200, kMaxWidth = 640, kMaxHeight = 400;
+constexpr int kBaseWidth = 320, kBaseHeight = 200;
 constexpr unsigned kMessageFrames = 240;
+// The picture for a frontend that shows the core's pixels square whatever aspect it is told
+// (Kodi): 4:3 in its own pixels, drawn sharp by the kit's scaler.
+constexpr int kSquareWidth = 960, kSquareHeight = 720;
+constexpr const char* kPictureOption = "zun_korba_picture";
 
 // What the frontend hands over before retro_init: its callbacks, nothing of the core's own.
 struct Frontend {
@@ -122,6 +127,12 @@ public:
             {0, 0, 0, 0, nullptr},
         };
         env(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(descriptors));
+        static const retro_variable options[] = {
+            {kPictureOption, "Picture; 320x200|960x720"},
+            {nullptr, nullptr},
+        };
+        env(RETRO_ENVIRONMENT_SET_VARIABLES, const_cast<retro_variable*>(options));
+        read_options();
         retro_keyboard_callback keyboard{&Core::keyboard_event};
         env(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
         // A state is a replay from the start: variable in size, too slow to load every frame
@@ -135,6 +146,8 @@ public:
     void reset() { start(local_time_of_day()); }
 
     void run() {
+        bool options_changed = false;
+        if (env(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &options_changed) && options_changed) read_options();
         if (g_frontend.input_poll) g_frontend.input_poll();
         std::vector<CoreInput> inputs = std::exchange(keys_, {});
         read_pointer(inputs);
@@ -195,6 +208,8 @@ public:
         return false;
     }
 
+    bool square_pixels() const { return square_; }
+
     static void keyboard_event(bool down, unsigned keycode, std::uint32_t character, std::uint16_t mods);
 
     // The core the frontend's keyboard reaches.
@@ -225,7 +240,10 @@ private:
         auto state = [](unsigned device, unsigned index, unsigned id) -> int {
             return g_frontend.input_state ? g_frontend.input_state(0, device, index, id) : 0;
         };
-        int dx = state(RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_X);
+        // A frontend may move only its pointer (GNOME Games): its position as the mouse's motion.
+        const int px = state(RETRO_DEVICE_POINTER, 0, RETRO_DEVICE_ID_POINTER_X);
+        const std::optional<double> pointer = px == -0x8000 ? std::nullopt : std::optional<double>(px / 32767.0);
+        int dx = pointer_travel_.step(state(RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_X), pointer, kBaseWidth);
         dx +=
             pad_motion(state(RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT) != 0,
                        state(RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT) != 0,
@@ -261,12 +279,35 @@ private:
         return pad_pointer_.step(right ? 1 : left ? -1 : 0, stick, now, 1.0 / FrameHost::kFramesPerSecond);
     }
 
+    void read_options() {
+        retro_variable v{kPictureOption, nullptr};
+        const bool square = env(RETRO_ENVIRONMENT_GET_VARIABLE, &v) && v.value && std::strcmp(v.value, "960x720") == 0;
+        if (square != square_) geometry_told_ = false;
+        square_ = square;
+    }
+
+    // The picture as the frontend gets it: the program's own pixels, or 4:3 in square pixels.
+    const Picture* output(const Picture* p) {
+        if (!p || !square_) return p;
+        if (p->width != scaled_from_.width || p->height != scaled_from_.height || p->argb != scaled_from_.argb) {
+            scaled_from_ = *p;
+            square_picture_.width = kSquareWidth, square_picture_.height = kSquareHeight;
+            square_picture_.argb.resize(static_cast<std::size_t>(kSquareWidth) * kSquareHeight);
+            scaler_.scale(*p, kSquareWidth, kSquareHeight, square_picture_.argb.data(), kSquareWidth);
+        }
+        return &square_picture_;
+    }
+
     void show_frame() {
         const Picture* p = session_ ? session_->host().picture() : nullptr;
-        if (p && session_->host().picture_size_changed()) {
-            retro_game_geometry g{static_cast<unsigned>(p->width), static_cast<unsigned>(p->height), kMaxWidth,
-                                  kMaxHeight, 4.0f / 3.0f};
+        if (p && session_->host().picture_size_changed()) geometry_told_ = false;
+        p = output(p);
+        if (p && !geometry_told_) {
+            // Both sizes fit in the largest the frontend was told at the start.
+            retro_game_geometry g{static_cast<unsigned>(p->width), static_cast<unsigned>(p->height), kSquareWidth,
+                                  kSquareHeight, 4.0f / 3.0f};
             env(RETRO_ENVIRONMENT_SET_GEOMETRY, &g);
+            geometry_told_ = true;
         }
         if (g_frontend.video) {
             if (p) {
@@ -310,6 +351,10 @@ private:
     int buttons_ = 0, pad_keys_ = 0;
     std::int64_t frames_seen_ = 0;
     PadPointer pad_pointer_;
+    PointerTravel pointer_travel_;
+    bool square_ = false, geometry_told_ = false;
+    Picture scaled_from_, square_picture_;
+    SharpScaler scaler_;
     std::string state_text_;
     std::int64_t state_frames_ = -1;
     const Session* state_session_ = nullptr;
@@ -444,7 +489,10 @@ RETRO_API void retro_get_system_info(retro_system_info* info) {
 
 RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
     std::memset(info, 0, sizeof *info);
-    info->geometry = {zk::kBaseWidth, zk::kBaseHeight, zk::kMaxWidth, zk::kMaxHeight, 4.0f / 3.0f};
+    const bool square = g_core && g_core->square_pixels();
+    info->geometry = {static_cast<unsigned>(square ? zk::kSquareWidth : zk::kBaseWidth),
+                      static_cast<unsigned>(square ? zk::kSquareHeight : zk::kBaseHeight), zk::kSquareWidth,
+                      zk::kSquareHeight, 4.0f / 3.0f};
     info->timing.fps = zk::FrameHost::kFramesPerSecond;
     info->timing.sample_rate = zk::FrameHost::kSampleRate;
 }

@@ -161,7 +161,7 @@ TEST(LibretroCore, TellsTheFrontendWhatItIs) {
     EXPECT_EQ(av.timing.fps, 60.0);
     EXPECT_EQ(av.timing.sample_rate, 48000.0);
     EXPECT_EQ(av.geometry.base_width, 320u);
-    EXPECT_EQ(av.geometry.max_width, 640u);
+    EXPECT_EQ(av.geometry.max_width, 960u);  // room for the square-pixel picture
     EXPECT_FLOAT_EQ(av.geometry.aspect_ratio, 4.0f / 3.0f);
     ASSERT_TRUE(f.load_game());
     EXPECT_EQ(f.pixel_format, static_cast<unsigned>(RETRO_PIXEL_FORMAT_XRGB8888));
@@ -414,6 +414,66 @@ TEST(LibretroCore, RetroPadIsTheKitsGamepad) {
     EXPECT_EQ(dpad[760], still[760]);
     EXPECT_NE(dpad[899], still[899]) << "the d-pad moved the funnel";
     EXPECT_NE(mouse_button[999], still[999]) << "the button did something";
+}
+
+// GNOME Games' view moves only its pointer (a position on the picture), never the mouse: the
+// pointer's travel steers as the mouse does. A frontend moving both is steered by the mouse alone.
+TEST(LibretroCore, APointerThatOnlySaysWhereItIsSteers) {
+    auto into_game = [](TestFrontend& f, long k) { input_at(f, std::min(k, 699L)); };
+    auto sweep = [](long k) { return static_cast<std::int16_t>(std::clamp(k - 830, -70L, 70L) * 32767 / 100); };
+    const auto mouse = session(1000, [&](TestFrontend& f, long k) {
+        into_game(f, k);
+        if (k > 760 && k <= 900) f.mouse_dx = 2;
+    });
+    const auto pointer = session(1000, [&](TestFrontend& f, long k) {
+        into_game(f, k);
+        f.pointer_x = sweep(k);
+    });
+    const auto both = session(1000, [&](TestFrontend& f, long k) {
+        into_game(f, k);
+        f.pointer_x = static_cast<std::int16_t>(-sweep(k));  // the wrong way: the mouse's motion counts
+        if (k > 760 && k <= 900) f.mouse_dx = 2;
+    });
+    const auto still = session(1000, into_game);
+    EXPECT_NE(pointer[899], still[899]) << "the pointer moved the funnel";
+    EXPECT_EQ(pointer, mouse);
+    EXPECT_EQ(both, mouse);
+}
+
+// Kodi shows the core's pixels square, whatever aspect it is told: the option gives it the 4:3
+// picture in 960 x 720 square pixels (the default stays the program's own 320 x 200).
+TEST(LibretroCore, SquarePixelsOptionForKodi) {
+    auto run = [](const char* picture, TestFrontend& f) {
+        if (picture) f.options["zun_korba_picture"] = picture;
+        start_at(f, {11, 0, 0, 0});
+        f.run(240);
+    };
+    TestFrontend native;
+    run(nullptr, native);
+    EXPECT_EQ(native.offered["zun_korba_picture"], "Picture; 320x200|960x720");
+    EXPECT_EQ(native.width, 320u);
+    EXPECT_EQ(native.height, 200u);
+    const std::uint32_t centre = native.pixels[100 * 320 + 160];
+    native.unload_game();
+
+    TestFrontend square;
+    run("960x720", square);
+    retro_system_av_info av{};
+    square.get_av_info(&av);
+    EXPECT_EQ(av.geometry.base_width, 960u);
+    EXPECT_EQ(av.geometry.base_height, 720u);
+    EXPECT_EQ(square.width, 960u);
+    EXPECT_EQ(square.height, 720u);
+    EXPECT_EQ(square.geometry.base_width, 960u);
+    EXPECT_FLOAT_EQ(square.geometry.aspect_ratio, 4.0f / 3.0f);
+    EXPECT_EQ(square.pixels[360 * 960 + 480], centre);
+
+    // Changed while the game runs: the next frame is the program's own size again.
+    square.options["zun_korba_picture"] = "320x200";
+    square.options_changed = true;
+    square.run(2);
+    EXPECT_EQ(square.width, 320u);
+    EXPECT_EQ(square.geometry.base_width, 320u);
 }
 
 // Game time is frame time: wall time between frames (a paused frontend, a slow machine) changes
