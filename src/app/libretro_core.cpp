@@ -115,14 +115,16 @@ public:
             {0, RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_X, "Move the funnel"},
             {0, RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_LEFT, "Left button"},
             {0, RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_RIGHT, "Right button"},
-            {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT, "Move left"},
-            {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT, "Move right"},
+            {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT, "Move left / type 1"},
+            {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_UP, "Type 2 (the game number)"},
+            {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT, "Move right / type 3"},
+            {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_DOWN, "Erase (Backspace)"},
             {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "Left button"},
             {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_B, "Right button"},
-            {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START, "Enter"},
-            {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_SELECT, "Esc"},
-            {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_X, "Y (yes)"},
-            {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_Y, "N (no)"},
+            {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START, "Enter (go on)"},
+            {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_SELECT, "Esc (end the game)"},
+            {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_X, "Y (yes: sound, play more)"},
+            {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_Y, "N (no sound)"},
             {0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X, "Move the funnel"},
             {0, 0, 0, 0, nullptr},
         };
@@ -252,16 +254,24 @@ private:
         static const struct {
             unsigned id;
             PadButton button;
-        } pad[] = {{RETRO_DEVICE_ID_JOYPAD_A, PadButton::a},         {RETRO_DEVICE_ID_JOYPAD_B, PadButton::b},
-                   {RETRO_DEVICE_ID_JOYPAD_X, PadButton::x},         {RETRO_DEVICE_ID_JOYPAD_Y, PadButton::y},
-                   {RETRO_DEVICE_ID_JOYPAD_START, PadButton::start}, {RETRO_DEVICE_ID_JOYPAD_SELECT, PadButton::back}};
+        } pad[] = {{RETRO_DEVICE_ID_JOYPAD_A, PadButton::a},
+                   {RETRO_DEVICE_ID_JOYPAD_B, PadButton::b},
+                   {RETRO_DEVICE_ID_JOYPAD_X, PadButton::x},
+                   {RETRO_DEVICE_ID_JOYPAD_Y, PadButton::y},
+                   {RETRO_DEVICE_ID_JOYPAD_START, PadButton::start},
+                   {RETRO_DEVICE_ID_JOYPAD_SELECT, PadButton::back},
+                   {RETRO_DEVICE_ID_JOYPAD_LEFT, PadButton::dpad_left},
+                   {RETRO_DEVICE_ID_JOYPAD_UP, PadButton::dpad_up},
+                   {RETRO_DEVICE_ID_JOYPAD_RIGHT, PadButton::dpad_right},
+                   {RETRO_DEVICE_ID_JOYPAD_DOWN, PadButton::dpad_down}};
+        const bool playing = session_ && session_->host().playing();
         int held = 0, pad_held = 0;
         if (state(RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_LEFT)) held |= 1;
         if (state(RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_RIGHT)) held |= 2;
         for (std::size_t i = 0; i < std::size(pad); ++i) {
             if (!state(RETRO_DEVICE_JOYPAD, 0, pad[i].id)) continue;
             pad_held |= 1 << i;
-            const PadAction a = pad_action(pad[i].button);
+            const PadAction a = pad_action(pad[i].button, playing);
             if (a.button >= 0) held |= 1 << a.button;
             // A key once per press.
             if (!a.key.empty() && !(pad_keys_ & (1 << i))) inputs.push_back({CoreInput::Kind::key, a.key, 0, false});

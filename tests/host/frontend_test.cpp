@@ -255,17 +255,30 @@ TEST_F(Kit, SoundStopsWhenIdleStartsAheadOfTheNextToneAndOutlivesALostDevice) {
 }
 
 TEST(KitRules, GamepadTable) {
+    // In play and outside it: the d-pad steers in play and types the game's number outside.
     const struct {
         PadButton b;
         int button;
-        std::string key;
-    } cases[] = {{PadButton::a, 0, ""},         {PadButton::b, 1, ""},   {PadButton::start, -1, "\r"},
-                 {PadButton::back, -1, "\x1b"}, {PadButton::x, -1, "Y"}, {PadButton::y, -1, "N"},
-                 {PadButton::dpad_left, -1, ""}};
+        std::string key_in_play, key_outside;
+    } cases[] = {
+        {PadButton::a, 0, "", ""},
+        {PadButton::b, 1, "", ""},
+        {PadButton::start, -1, "\r", "\r"},
+        {PadButton::back, -1, "\x1b", "\x1b"},
+        {PadButton::x, -1, "Y", "Y"},
+        {PadButton::y, -1, "N", "N"},
+        {PadButton::dpad_left, -1, "", "1"},
+        {PadButton::dpad_up, -1, "", "2"},
+        {PadButton::dpad_right, -1, "", "3"},
+        {PadButton::dpad_down, -1, "", "\b"},
+    };
     for (const auto& c : cases) {
-        const PadAction a = pad_action(c.b);
-        EXPECT_EQ(a.button, c.button) << static_cast<int>(c.b);
-        EXPECT_EQ(a.key, c.key) << static_cast<int>(c.b);
+        for (const bool playing : {true, false}) {
+            const PadAction a = pad_action(c.b, playing);
+            EXPECT_EQ(a.button, c.button) << static_cast<int>(c.b) << " playing " << playing;
+            EXPECT_EQ(a.key, playing ? c.key_in_play : c.key_outside)
+                << static_cast<int>(c.b) << " playing " << playing;
+        }
     }
     EXPECT_EQ(pad_push(0.15), 0.0);  // within the dead zone
     EXPECT_EQ(pad_push(-1.0), 1.0);

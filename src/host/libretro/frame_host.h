@@ -63,6 +63,9 @@ public:
     double play_clock(double game_seconds) override { return game_seconds; }
     void game_time(double t) override;
     void finished(const Screen& screen) override;
+    void playing(bool on) override { playing_ = on; }
+    // Whether a game is being played (the gamepad's d-pad then steers and types nothing).
+    bool playing() const { return playing_; }
 
 private:
     // Where the next frame begins: in host time (frame time), and in game time. A nanosecond
@@ -78,6 +81,7 @@ private:
     TimeOfDay start_;
     std::function<void()> yield_;
     bool quitting_ = false;
+    bool playing_ = false;
     std::int64_t frame_ = 0;
     double clock_ = 0;
     bool started_ = false;  // the first pump has come, at game time first_
