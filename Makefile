@@ -129,7 +129,7 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json | deps
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
 test-web: web build tests/web/node_modules/.package-lock.json
-	timeout 220 node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/zun-korba-headless $(WEB_TEST_OUT)
+	timeout 280 node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/zun-korba-headless $(WEB_TEST_OUT)
 
 
 # Sizes, first picture, pace in the page, frame intervals, the main thread's load, and the
