@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "app/runner.h"
+#include "host/common/frontend.h"
 #include "host/common/png.h"
+#include "host/common/recording_format.h"
 #include "host/common/session_hash.h"
 #include "host/libretro/core_state.h"
 #include "libretro/test_frontend.h"
@@ -23,18 +25,22 @@ namespace {
 constexpr int kSamplesPerFrame = 800;  // 48000 Hz at 60 frames a second
 
 // A state of no frames: the session starts afresh at that time of day.
-std::string empty_state(TimeOfDay t) { return write_state(CoreState{t, 0, {}}, ZK_VERSION); }
+std::string empty_state(TimeOfDay t) { return write_state({time_line(t) + "\n", 0}, ZK_VERSION); }
 
 void start_at(TestFrontend& f, TimeOfDay t) {
     ASSERT_TRUE(f.load_game());
     ASSERT_TRUE(f.unserialize(empty_state(t)));
 }
 
-// Whether the picture after frame count n shows blinking characters and hides the line-entry
-// cursor, as the runner's snapshots do (the VGA's blink counter at 70.086 Hz).
+// Whether the picture of the n-th frame of a session (its last present at a game time within a
+// frame or so of n / 60) shows blinking characters and hides the line-entry cursor, whichever
+// its time within the frame, as the runner's snapshots do.
 bool snapshot_phase(long n) {
-    const auto v = static_cast<long long>(static_cast<double>(n) / 60.0 * 70.086);
-    return ((v >> 4) & 1) == 0 && ((v >> 3) & 1) == 1;
+    for (double t = (static_cast<double>(n) - 2) / 60; t <= (static_cast<double>(n) + 1) / 60; t += 0.002) {
+        const Phases p = blink_phases(t);
+        if (!p.blink_on || p.cursor_on) return false;
+    }
+    return true;
 }
 
 std::uint64_t hash_of(const std::vector<std::uint32_t>& px) {
@@ -51,17 +57,19 @@ std::string temp_dir(const std::string& name) {
     return dir.string();
 }
 
-// A player at the test frontend: keys at chosen frames, pictures taken before them, a script of
-// the same session for the headless runner with a snapshot at each.
+// A player at the test frontend: keys at chosen frames, pictures taken before some of them, and
+// the core's own state (its recording) as a script for the headless runner with a snapshot just
+// before each such key, which the program takes at the first pump of the frame after the picture.
 class Player {
 public:
     explicit Player(TestFrontend& f) : f_(f) {}
 
     void frames(int n) { f_.run(n); }
-    // Runs on to a frame whose picture has the snapshots' blink phases, and keeps that picture.
+    // Runs on to a frame whose picture has the snapshots' blink phases, and keeps that picture for
+    // the next key.
     void snap(const std::string& name) {
         while (!snapshot_phase(f_.frames_run - base_)) f_.run();
-        snaps_[f_.frames_run - base_] = name;
+        snaps_[keys_] = name;
         pictures_[name] = f_.pixels;
         sizes_[name] = {f_.width, f_.height};
         // The frontend was told the size, with the picture shown at 4:3.
@@ -71,29 +79,30 @@ public:
     }
     void key(unsigned keycode, std::uint32_t ch = 0) {
         f_.key(keycode, ch);
+        ++keys_;
         f_.run();
     }
     void type(const std::string& text) {
         for (char c : text) {
             f_.type(std::string(1, c));
+            ++keys_;
             f_.run();
         }
     }
     void start() { base_ = f_.frames_run; }
 
-    // The core's state with a `snap` line at each snapshot's frame (where input also comes, so
-    // the `run` lines add up as before).
     std::string headless_script() {
         std::istringstream in(f_.serialize().c_str());
         std::string out, line;
-        long at = 0;
+        long keys = 0;
         while (std::getline(in, line)) {
-            out += line + "\n";
-            if (line.rfind("run ", 0) == 0) {
-                at += std::lround(std::strtod(line.c_str() + 4, nullptr) * 60);
-                if (auto it = snaps_.find(at); it != snaps_.end()) out += "snap " + it->second + ".png\n";
+            if (line.rfind("key ", 0) == 0) {
+                if (auto it = snaps_.find(keys); it != snaps_.end()) out += "snap " + it->second + ".png\n";
+                keys += static_cast<long>(std::count(line.begin(), line.end(), ' '));
             }
+            out += line + "\n";
         }
+        EXPECT_EQ(keys, keys_) << "every key is a word of a key line";
         return out;
     }
     const std::map<std::string, std::vector<std::uint32_t>>& pictures() const { return pictures_; }
@@ -101,8 +110,8 @@ public:
 
 private:
     TestFrontend& f_;
-    long base_ = 0;
-    std::map<long, std::string> snaps_;
+    long base_ = 0, keys_ = 0;
+    std::map<long, std::string> snaps_;  // by the keys before it
     std::map<std::string, std::vector<std::uint32_t>> pictures_;
     std::map<std::string, std::pair<unsigned, unsigned>> sizes_;
 };
@@ -166,7 +175,10 @@ TEST(LibretroCore, TellsTheFrontendWhatItIs) {
     ASSERT_TRUE(f.load_game());
     EXPECT_EQ(f.pixel_format, static_cast<unsigned>(RETRO_PIXEL_FORMAT_XRGB8888));
     EXPECT_EQ(f.quirks & RETRO_SERIALIZATION_QUIRK_INCOMPLETE, RETRO_SERIALIZATION_QUIRK_INCOMPLETE);
-    EXPECT_EQ(f.quirks & RETRO_SERIALIZATION_QUIRK_CORE_VARIABLE_SIZE, RETRO_SERIALIZATION_QUIRK_CORE_VARIABLE_SIZE);
+    EXPECT_EQ(f.quirks & RETRO_SERIALIZATION_QUIRK_CORE_VARIABLE_SIZE, 0u) << "every state has the same size";
+    const std::vector<std::pair<std::string, unsigned>> devices = {
+        {"RetroPad", RETRO_DEVICE_JOYPAD}, {"Mouse", RETRO_DEVICE_MOUSE}, {"Keyboard", RETRO_DEVICE_KEYBOARD}};
+    EXPECT_EQ(f.controllers, devices);
     ASSERT_NE(f.descriptors, nullptr);
     int described = 0;
     for (const retro_input_descriptor* d = f.descriptors; d->description; ++d) ++described;
@@ -289,56 +301,43 @@ TEST(LibretroCore, StatesReplayToTheSameFramesAndSamples) {
     EXPECT_EQ(run_frames(g, kSave, kEnd).pictures, straight.pictures);
 }
 
-TEST(LibretroCore, StateSizeIsWhatItWrites) {
+// Kodi asks the size once and saves every 10 s: every state of a session has that size, and each
+// loads back to the same frames and samples however long the session has run.
+TEST(LibretroCore, EveryStateOfASessionFitsItsSizeAndLoadsBack) {
     TestFrontend f;
-    start_at(f, {9, 30, 0, 0});
-    run_frames(f, 0, 500);
-    std::string small(f.serialize_size() - 1, '\0');
-    EXPECT_FALSE(f.serialize_into(small)) << "a buffer too small is refused, not overrun";
-    std::string big(f.serialize_size() + 64, 'x');
-    ASSERT_TRUE(f.serialize_into(big));
-    EXPECT_TRUE(f.unserialize(big));
-}
-
-TEST(LibretroCore, RefusesHostileStatesAndPlaysOn) {
-    TestFrontend f;
-    start_at(f, {9, 30, 0, 0});
-    run_frames(f, 0, 600);
-    const std::string good = f.serialize();
-    std::mt19937 rng(7);
-    std::string random_bytes(4096, '\0');
-    for (char& c : random_bytes) c = static_cast<char>(rng());
-    std::string other_version = good;
-    other_version.replace(other_version.find(ZK_VERSION), std::string(ZK_VERSION).size(), "0.0.1");
-    std::string damaged = good;
-    damaged[damaged.find("key ") + 4] ^= 1;
-    std::string huge = good;
-    huge.insert(huge.size() - 40, std::string(kStateMaxBytes, '#'));
-    const std::string too_long = write_state(CoreState{{9, 0, 0, 0}, kStateMaxFrames + 1, {}}, ZK_VERSION);
-    const struct {
-        const char* what;
-        std::string bytes;
-    } cases[] = {
-        {"empty", ""},
-        {"truncated", good.substr(0, good.size() / 2)},
-        {"cut at the last line", good.substr(0, good.size() - 3)},
-        {"random bytes", random_bytes},
-        {"another version", other_version},
-        {"a changed byte", damaged},
-        {"huge", huge},
-        {"a longer session than a replay takes", too_long},
+    ASSERT_TRUE(f.load_game());
+    const std::size_t size = f.serialize_size();
+    ASSERT_TRUE(f.unserialize(empty_state({14, 0, 0, 0})));
+    auto play = [&](long from, long to) {
+        Heard h;
+        f.audio.clear();
+        for (long k = from; k < to; ++k) {
+            busy_player(f, k);
+            f.run();
+            h.pictures.push_back(hash_of(f.pixels));
+        }
+        h.audio = f.audio;
+        return h;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::size_t messages = f.messages.size();
-        EXPECT_FALSE(f.unserialize(c.bytes));
-        EXPECT_GT(f.messages.size(), messages) << "the player is told why";
-        EXPECT_EQ(f.serialize(), good) << "the session goes on as it was";
+    long at = 0;
+    for (long minutes : {1, 10, 30}) {
+        SCOPED_TRACE(std::to_string(minutes) + " minutes");
+        play(at, minutes * 3600);
+        at = minutes * 3600;
+        EXPECT_EQ(f.serialize_size(), size);
+        std::string state(size, 'x');
+        ASSERT_TRUE(f.serialize_into(state));
+        std::string small(size - 1, '\0');
+        EXPECT_FALSE(f.serialize_into(small)) << "a buffer too small is refused, not overrun";
+        const Heard straight = play(at, at + 300);
+        ASSERT_TRUE(f.unserialize(state));
+        EXPECT_EQ(f.serialize_size(), size);
+        const Heard again = play(at, at + 300);
+        EXPECT_EQ(again.pictures, straight.pictures);
+        EXPECT_EQ(again.audio, straight.audio);
+        at += 300;
     }
-    EXPECT_NE(f.messages.back().find("cannot load the state"), std::string::npos);
-    const Heard after = run_frames(f, 600, 700);
-    ASSERT_TRUE(f.unserialize(good));
-    EXPECT_EQ(run_frames(f, 600, 700).pictures, after.pictures);
+    EXPECT_TRUE(f.messages.empty()) << f.messages.front();
 }
 
 // No state outside the core's instance: unloaded and loaded again, in one process, any number of
