@@ -17,8 +17,9 @@ constexpr double kClockGain = 0.02;
 
 }  // namespace
 
-void ToneClock::open(int rate) {
+void ToneClock::open(int rate, bool exact) {
     std::lock_guard<std::mutex> lock(mutex_);
+    exact_ = exact;
     synth_ = std::make_unique<ToneSynth>(rate);
     queued_.clear();
     clock_started_ = false;
@@ -58,7 +59,7 @@ void ToneClock::render(float* out, int n, double now) {
     if (!clock_started_ || std::abs(now - due) > kResyncSeconds) {
         sample_zero_at_ = now - static_cast<double>(synth.position()) / rate;
         clock_started_ = true;
-    } else {
+    } else if (!exact_) {
         sample_zero_at_ += (now - due) * kClockGain;
     }
     rendering_.clear();

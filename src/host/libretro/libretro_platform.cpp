@@ -41,7 +41,6 @@ void LibretroPlatform::wait_until(double t) {
 void LibretroPlatform::game_time(double t) {
     if (!started_) started_ = true, first_ = t;
     t_ = t;
-    wait_until(t);
 }
 
 void LibretroPlatform::poll(std::vector<PlatformEvent>& events) {
