@@ -79,7 +79,9 @@ void ToneSynth::render(float* out, int n) {
             const double dt = std::min(hz_ / rate_, 0.5);
             double square = phase_ < 0.5 ? 1.0 : -1.0;
             square += poly_blep(phase_, dt);
-            square -= poly_blep(std::fmod(phase_ + 0.5, 1.0), dt);
+            // The falling edge half a period on (the wrap is exact, as fmod's would be).
+            const double half = phase_ + 0.5 >= 1.0 ? phase_ + 0.5 - 1.0 : phase_ + 0.5;
+            square -= poly_blep(half, dt);
             v = kLevel * env_ * square;
             phase_ += dt;
             if (phase_ >= 1.0) phase_ -= 1.0;

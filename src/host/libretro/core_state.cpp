@@ -33,7 +33,7 @@ std::string write_state(const CoreState& s, std::string_view version) {
 }
 
 CoreState read_state(std::string_view bytes, std::string_view version) {
-    while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
+    bytes = bytes.substr(0, bytes.find_last_not_of('\0') + 1);  // npos + 1: nothing but padding
     if (bytes.size() > kStateBytes) throw StateRefused("the state is larger than any this core writes");
     if (bytes.substr(0, kHead.size()) != kHead) throw StateRefused("this is not a ZUN KORBA state");
     if (bytes.substr(0, bytes.find('\n') + 1) != header(2, version) &&
