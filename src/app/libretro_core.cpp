@@ -28,6 +28,8 @@ constexpr const char* kName = "ZUN KORBA";
 constexpr unsigned kBaseWidth = 320, kBaseHeight = 200, kMaxWidth = 640, kMaxHeight = 400;
 // After its recording's last line, a state runs on no longer than the recorder's flush, plus slack.
 constexpr std::int64_t kFramesPastRecording = 600;
+// What a state holds besides the recording written: the lines not written yet, the sound's.
+constexpr std::size_t kRoomForTheRest = 128 * 1024;
 
 RetroCallbacks g_cb;
 
@@ -71,14 +73,24 @@ public:
     bool handed_over() const { return !player_ || player_->handed_over(); }
     int buttons_held() const { return player_ ? player_->buttons_held() : 0; }
     // The state now: empty when it no longer fits.
-    std::string state() const {
+    std::string state() {
         if (recorder_.failed()) return {};
-        return write_state({written_ + recorder_.cut(), platform_.frame() + 1}, ZK_VERSION);
+        const ToneLogHash& tones = recorder_.tone_log();
+        return write_state({written_ + recorder_.cut(), platform_.frame() + 1, tones.count(), tones.value(),
+                            frontend_.tone_clock().state()},
+                           ZK_VERSION);
+    }
+    // A replay that carries the sound as it will stand renders and counts none meanwhile.
+    void carry_sound(bool on) { recorder_.count_tones(!on); }
+    bool restore_sound(const CoreState& s) {
+        recorder_.go_on_from(ToneLogHash(s.tones, s.tone_hash));
+        recorder_.count_tones(true);
+        return frontend_.tone_clock().restore(s.sound);
     }
 
 private:
     std::string keep(const char* data, std::size_t n) {
-        if (written_.size() + n > kStateBytes - 256) return "full";
+        if (written_.size() + n > kStateBytes - kRoomForTheRest) return "full";
         written_.append(data, n);
         return {};
     }
@@ -175,14 +187,17 @@ public:
             const std::vector<PlatformEvent> none;
             float unheard[LibretroPlatform::kSamplesPerFrame];
             std::int64_t past = 0;
+            const bool carried = !s.sound.empty();
+            replay->carry_sound(carried);
             for (std::int64_t k = 0; k < s.frames; ++k) {
                 replay->run_frame(none);
-                replay->platform().render_frame(unheard);  // the sound goes on as it went
+                if (!carried) replay->platform().render_frame(unheard);  // the sound goes on as it went
                 if (replay->ended() && replay->status() == ScriptError::kStatus)
                     throw StateRefused("the state is damaged (its replay failed)");
                 if (replay->handed_over() && !replay->ended() && ++past > kFramesPastRecording)
                     throw StateRefused("the state is damaged (its frames outrun its recording)");
             }
+            if (carried && !replay->restore_sound(s)) throw StateRefused("the state is damaged (its sound)");
             devices_.assume(replay->buttons_held());
             replay->platform().tell(Visibility{true});
             session_ = std::move(replay);

@@ -303,7 +303,7 @@ double SessionRecorder::play_clock(double game_seconds) {
 }
 
 void SessionRecorder::speaker(const ToneSchedule& tone) {
-    tones_.add(tone_log_line(tone));
+    if (count_tones_) tones_.add(tone_log_line(tone));
     inner_.speaker(tone);
 }
 

@@ -13,9 +13,11 @@ TEST(CoreState, WritesAndReadsBackTheSameRecording) {
         const char* what;
         CoreState state;
     } cases[] = {
-        {"nothing yet", {time_line({12, 0, 0, 0}) + "\n", 0}},
-        {"a recording", {"# a session\ntime 09:05:01.02\nrun 0.5\nkey Space\nmoves 3 -4\npress left\n", 500}},
-        {"a last line without its end of line", {"time 23:59:59.99\nrun 1", 61}},
+        {"nothing yet", {time_line({12, 0, 0, 0}) + "\n", 0, 0, 0, {}}},
+        {"a recording", {"# a session\ntime 09:05:01.02\nrun 0.5\nkey Space\nmoves 3 -4\npress left\n", 500, 0, 0, {}}},
+        {"a last line without its end of line", {"time 23:59:59.99\nrun 1", 61, 0, 0, {}}},
+        {"the sound as it stands",
+         {"time 10:00:00.00\nrun 1\n", 60, 1234, 0xfedcba9876543210ull, {0.25, 1, -1, 1e-300, 48000, 7}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -23,6 +25,9 @@ TEST(CoreState, WritesAndReadsBackTheSameRecording) {
         const CoreState back = read_state(text + std::string(300, '\0'), "9.9.9");
         EXPECT_EQ(back.frames, c.state.frames);
         EXPECT_EQ(back.recording.substr(0, c.state.recording.size()), c.state.recording);
+        EXPECT_EQ(back.tones, c.state.tones);
+        EXPECT_EQ(back.tone_hash, c.state.tone_hash);
+        EXPECT_EQ(back.sound, c.state.sound) << "every number to the bit";
         EXPECT_EQ(write_state(back, "9.9.9"), text);
         EXPECT_THROW(read_state(text, "9.9.8"), StateRefused) << "another version";
     }
@@ -39,10 +44,10 @@ TEST(CoreState, ARecordingLargerThanAStateIsNotWritten) {
     const std::string line = "key a\n";
     std::string recording;
     while (recording.size() < kStateBytes) recording += line;
-    EXPECT_EQ(write_state({recording, 1}, "1.0.0"), "");
+    EXPECT_EQ(write_state({recording, 1, 0, 0, {}}, "1.0.0"), "");
     recording.resize(kStateBytes - 200);
-    EXPECT_LE(write_state({recording, 1}, "1.0.0").size(), kStateBytes);
-    std::string over = write_state({recording, 1}, "1.0.0");
+    EXPECT_LE(write_state({recording, 1, 0, 0, {}}, "1.0.0").size(), kStateBytes);
+    std::string over = write_state({recording, 1, 0, 0, {}}, "1.0.0");
     over.insert(100, std::string(300, '#'));
     EXPECT_THROW(read_state(over, "1.0.0"), StateRefused);
 }

@@ -25,7 +25,7 @@ namespace {
 constexpr int kSamplesPerFrame = 800;  // 48000 Hz at 60 frames a second
 
 // A state of no frames: the session starts afresh at that time of day.
-std::string empty_state(TimeOfDay t) { return write_state({time_line(t) + "\n", 0}, ZK_VERSION); }
+std::string empty_state(TimeOfDay t) { return write_state({time_line(t) + "\n", 0, 0, 0, {}}, ZK_VERSION); }
 
 void start_at(TestFrontend& f, TimeOfDay t) {
     ASSERT_TRUE(f.load_game());

@@ -80,6 +80,8 @@ public:
     // thread, in order; its line is told at a later pump.
     void save_screenshot_now();
     void finish_screenshots() { screenshots_.report(true); }
+    // The sample clock the platform pulls, as a state carries it (a libretro core's).
+    ToneClock& tone_clock() { return sound_.tone_clock(); }
     // Takes the platform's events now (sleep_until and pump do).
     void poll_events();
 

@@ -34,6 +34,11 @@ public:
 
     void render(float* out, int n, double now) override;
 
+    // The clock and its synthesiser as numbers, and back (a libretro core's state carries them);
+    // restore() refuses numbers it did not write, and leaves the clock as it was.
+    std::vector<double> state() const;
+    bool restore(const std::vector<double>& numbers);
+
 private:
     mutable std::mutex mutex_;
     std::unique_ptr<ToneSynth> synth_;

@@ -10,6 +10,7 @@ namespace {
 // The first state format kept the core's own frame log (`mouse` lines); the second keeps the
 // recorder's lines. Both are runner scripts, played the same way.
 constexpr std::string_view kHead = "# ZUN KORBA libretro core state ";
+constexpr std::string_view kSound = "# sound ";
 
 std::string header(int format, std::string_view version) {
     return std::string(kHead) + std::to_string(format) + ", zun-korba " + std::string(version) + "\n";
@@ -25,6 +26,11 @@ std::string write_state(const CoreState& s, std::string_view version) {
     std::string out = header(2, version);
     out += s.recording;
     if (!out.empty() && out.back() != '\n') out += '\n';
+    if (!s.sound.empty()) {
+        out += std::string(kSound) + std::to_string(s.tones) + " " + hex64(s.tone_hash);
+        for (double v : s.sound) out += " " + format_real(v);
+        out += '\n';
+    }
     Fnv1a64 h;
     h.add(out);
     out += end_line(s.frames, h.value());
@@ -54,7 +60,29 @@ CoreState read_state(std::string_view bytes, std::string_view version) {
     Fnv1a64 h;
     h.add(body);
     if (h.value() != hash || end_line(frames, hash) != tail) throw StateRefused("the state is damaged");
-    return {std::string(body.substr(body.find('\n') + 1)), frames};
+    CoreState s{std::string(body.substr(body.find('\n') + 1)), frames, 0, 0, {}};
+    // The sound's line, last before the end.
+    const std::size_t sound = s.recording.rfind(kSound);
+    if (sound != std::string::npos && s.recording.find('\n', sound) == s.recording.size() - 1) {
+        std::string_view line(s.recording);
+        line = line.substr(sound + kSound.size(), line.size() - sound - kSound.size() - 1);
+        std::vector<std::string_view> numbers;
+        for (std::size_t at = 0; at <= line.size();) {
+            const std::size_t space = std::min(line.find(' ', at), line.size());
+            numbers.push_back(line.substr(at, space - at));
+            at = space + 1;
+        }
+        long long tones = 0;
+        if (numbers.size() < 3 || !parse_whole(numbers[0], 0, 1LL << 62, tones) ||
+            !parse_hex64(numbers[1], s.tone_hash))
+            throw StateRefused("the state is damaged (its sound)");
+        s.tones = static_cast<std::uint64_t>(tones);
+        s.sound.resize(numbers.size() - 2);
+        for (std::size_t i = 2; i < numbers.size(); ++i)
+            if (!parse_real(numbers[i], s.sound[i - 2])) throw StateRefused("the state is damaged (its sound)");
+        s.recording.resize(sound);
+    }
+    return s;
 }
 
 }  // namespace zk

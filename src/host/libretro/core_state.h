@@ -6,15 +6,20 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zk {
 
 // A session of the core as its state holds it: a runner's script of everything the program took
 // (the recorder's lines), and how many frames the core had run. The program is a pure function of
 // the script, and each frame a fixed stretch of its game time, so loading a state replays them.
+// Besides, the sound as it stands, so that a load need not render the session's again: the tones'
+// count and hash so far (for the recording's `expect` line) and the sample clock's numbers.
 struct CoreState {
     std::string recording;
     std::int64_t frames = 0;
+    std::uint64_t tones = 0, tone_hash = 0;
+    std::vector<double> sound;  // empty: none kept (the first format)
 };
 
 // A state this core cannot load; the message says why in one line.
