@@ -7,7 +7,7 @@
 
 #include "fuzz_input.h"
 #include "host/common/session_hash.h"
-#include "host/libretro/core_state.h"
+#include "host/common/save_state.h"
 
 using zk::fuzz::check;
 
@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kVersion = "1.0.0";
 
 void read_and_round_trip(std::string_view bytes) {
-    zk::CoreState s;
+    zk::SaveState s;
     try {
         s = zk::read_state(bytes, kVersion);
     } catch (const zk::StateRefused& e) {
@@ -26,7 +26,7 @@ void read_and_round_trip(std::string_view bytes) {
     check(s.frames >= 0, "the frames are counted");
     const std::string text = zk::write_state(s, kVersion);
     check(!text.empty() && text.size() <= zk::kStateBytes, "a state read is written within the size");
-    zk::CoreState again;
+    zk::SaveState again;
     try {
         again = zk::read_state(text, kVersion);
     } catch (const zk::StateRefused& e) { check(false, "a state written by the core is read back"); }

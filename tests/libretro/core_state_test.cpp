@@ -3,15 +3,15 @@
 
 #include "host/common/recording_format.h"
 #include "host/common/session_hash.h"
-#include "host/libretro/core_state.h"
+#include "host/common/save_state.h"
 
 namespace zk {
 namespace {
 
-TEST(CoreState, WritesAndReadsBackTheSameRecording) {
+TEST(SaveState, WritesAndReadsBackTheSameRecording) {
     const struct {
         const char* what;
-        CoreState state;
+        SaveState state;
     } cases[] = {
         {"nothing yet", {time_line({12, 0, 0, 0}) + "\n", 0, 0, 0, {}}},
         {"a recording", {"# a session\ntime 09:05:01.02\nrun 0.5\nkey Space\nmoves 3 -4\npress left\n", 500, 0, 0, {}}},
@@ -22,7 +22,7 @@ TEST(CoreState, WritesAndReadsBackTheSameRecording) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string text = write_state(c.state, "9.9.9");
-        const CoreState back = read_state(text + std::string(300, '\0'), "9.9.9");
+        const SaveState back = read_state(text + std::string(300, '\0'), "9.9.9");
         EXPECT_EQ(back.frames, c.state.frames);
         EXPECT_EQ(back.recording.substr(0, c.state.recording.size()), c.state.recording);
         EXPECT_EQ(back.tones, c.state.tones);
@@ -35,12 +35,12 @@ TEST(CoreState, WritesAndReadsBackTheSameRecording) {
     const std::string body = "# ZUN KORBA libretro core state 1, zun-korba 9.9.9\ntime 10:00:00.00\nrun 1\nmouse 4\n";
     Fnv1a64 h;
     h.add(body);
-    const CoreState first = read_state(body + "# end 60 frames " + hex64(h.value()) + "\n", "9.9.9");
+    const SaveState first = read_state(body + "# end 60 frames " + hex64(h.value()) + "\n", "9.9.9");
     EXPECT_EQ(first.frames, 60);
     EXPECT_EQ(first.recording, "time 10:00:00.00\nrun 1\nmouse 4\n");
 }
 
-TEST(CoreState, ARecordingLargerThanAStateIsNotWritten) {
+TEST(SaveState, ARecordingLargerThanAStateIsNotWritten) {
     const std::string line = "key a\n";
     std::string recording;
     while (recording.size() < kStateBytes) recording += line;

@@ -16,7 +16,7 @@
 #include "host/common/png.h"
 #include "host/common/recording_format.h"
 #include "host/common/session_hash.h"
-#include "host/libretro/core_state.h"
+#include "host/common/save_state.h"
 #include "libretro/test_frontend.h"
 
 namespace zk::test {

@@ -6,13 +6,6 @@
 #include "host/common/frontend.h"
 
 namespace zk {
-namespace {
-
-// Frames end a nanosecond early, so that rounding never lets a pump at frame k+1's time run
-// within frame k.
-constexpr double kEarly = 1e-9;
-
-}  // namespace
 
 LibretroPlatform::LibretroPlatform(TimeOfDay start, std::function<void()> yield, bool hidden)
     : start_(start),
@@ -25,13 +18,10 @@ void LibretroPlatform::begin_frame(const std::vector<PlatformEvent>& events) {
     events_.insert(events_.end(), events.begin(), events.end());
 }
 
-double LibretroPlatform::frame_end() const {
-    return started_ ? first_ + static_cast<double>(frame_ + 1) / kFramesPerSecond - kEarly : 1e300;
-}
-
 void LibretroPlatform::wait_until(double t) {
-    // Until the frame that holds t: each frame's end goes back to retro_run.
-    while (t >= frame_end()) {
+    // Until the frame that holds t: each frame's end goes back to retro_run. A nanosecond early,
+    // so that rounding never lets a pump at frame k+1's time run within frame k.
+    while (started_ && t >= first_ + static_cast<double>(frame_ + 1) / kFramesPerSecond - 1e-9) {
         if (quitting_) throw QuitRequested();
         yield_();
         if (quitting_) throw QuitRequested();
@@ -51,9 +41,7 @@ void LibretroPlatform::poll(std::vector<PlatformEvent>& events) {
 AudioOpened LibretroPlatform::open_audio(AudioSource& source) {
     source_ = &source;
     running_ = true;
-    AudioOpened a{kSampleRate, kSamplesPerFrame, {}};
-    a.exact = true;
-    return a;
+    return {kSampleRate, kSamplesPerFrame, {}, true};  // exact: the frame's share at its time
 }
 
 void LibretroPlatform::render_frame(float* out) {

@@ -1,6 +1,6 @@
 #pragma once
-// The libretro core as a platform of the host kit: frame time for a clock, the program on a fiber
-// that gives each frame back at its wait, and the frame's picture and samples for retro_run.
+// The libretro core as a platform of the host kit: game time is frame time, and the program, on a
+// fiber, gives each frame back to retro_run at its wait.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -10,30 +10,26 @@
 
 namespace zk {
 
-// Game time is frame time: frame k holds the game's time from the first game time told, t0, plus
-// k/60 to t0 + (k+1)/60. The frontend owns the loop: retro_run resumes the program, which runs
-// until its time reaches the frame's end and waits there, and the frame's picture is the last one
-// shown. So a session is a pure function of its recording, wherever and however fast it runs.
+// Frame k holds the game's time from t0 + k/60 to t0 + (k+1)/60, t0 the first game time told. The
+// frontend owns the loop: retro_run resumes the program, which runs until its time reaches the
+// frame's end and waits there; the frame shows the last picture shown. No real time: a session is
+// a pure function of its recording, however fast or slow the frontend runs it.
 class LibretroPlatform final : public Platform {
 public:
     static constexpr double kFramesPerSecond = 60.0;
     static constexpr int kSampleRate = 48000, kSamplesPerFrame = 800;
-    static_assert(kSamplesPerFrame * kFramesPerSecond == kSampleRate);
 
-    // `yield` gives control back to retro_run (the fiber's). A hidden session (a state's replay)
-    // is told so at once, and has the kit draw nothing until it is shown.
-    LibretroPlatform(TimeOfDay start, std::function<void()> yield, bool hidden = false);
+    // `yield` gives control back to retro_run. A hidden session (a state's replay) has the kit draw
+    // nothing until it is told it shows.
+    LibretroPlatform(TimeOfDay start, std::function<void()> yield, bool hidden);
 
     // --- the core's side, between frames
-    // The next frame begins, with what the frontend's devices told for it.
+    // The next frame begins, with the devices' events for it.
     void begin_frame(const std::vector<PlatformEvent>& events);
+    void tell(const PlatformEvent& e) { events_.push_back(e); }  // at the next frame
     std::int64_t frame() const { return frame_; }
-    // Told at the next frame's first poll (the end of a replay: the picture shows again).
-    void tell(const PlatformEvent& e) { events_.push_back(e); }
-    // Ends the session: the program's wait throws QuitRequested from now on.
-    void quit() { quitting_ = true; }
-    // The frame's picture (the last shown, or the last screen once the program has ended); null
-    // before any.
+    void quit() { quitting_ = true; }  // the program's wait throws QuitRequested from now on
+    // The last picture shown (the last screen once the program has ended); null before any.
     const Picture* picture() const { return picture_; }
     // The frame's samples, mono; silence while the kit has the stream stopped.
     void render_frame(float* out);
@@ -53,14 +49,12 @@ public:
     Saved save_file(const std::string&, const std::vector<std::uint8_t>&) override {
         return {false, {}, "the frontend takes the screenshots"};
     }
-    bool frontend_owns(FrontendFeature) const override { return true; }
+    bool frontend_owns(FrontendFeature) const override { return true; }  // host keys, pointer, notices
     bool real_time() const override { return false; }
     void game_time(double t) override;
     void finished(const Screen& screen) override;
 
 private:
-    double frame_end() const;
-
     TimeOfDay start_;
     std::function<void()> yield_;
     bool quitting_ = false, started_ = false, running_ = false;

@@ -3,6 +3,7 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "host/common/frontend.h"
 
@@ -10,34 +11,30 @@ namespace zk {
 namespace {
 
 // The frontend's keys by their place on a PC keyboard, as the kit names them.
-KeyId key_id(unsigned keycode) {
-    switch (keycode) {
-        case RETROK_ESCAPE: return KeyId::escape;
-        case RETROK_RETURN: return KeyId::enter;
-        case RETROK_KP_ENTER: return KeyId::kp_enter;
-        case RETROK_BACKSPACE: return KeyId::backspace;
-        case RETROK_TAB: return KeyId::tab;
-        case RETROK_SPACE: return KeyId::space;
-        case RETROK_UP: return KeyId::up;
-        case RETROK_DOWN: return KeyId::down;
-        case RETROK_LEFT: return KeyId::left;
-        case RETROK_RIGHT: return KeyId::right;
-        case RETROK_HOME: return KeyId::home;
-        case RETROK_END: return KeyId::end;
-        case RETROK_PAGEUP: return KeyId::page_up;
-        case RETROK_PAGEDOWN: return KeyId::page_down;
-        case RETROK_INSERT: return KeyId::insert;
-        case RETROK_DELETE: return KeyId::del;
-        case RETROK_KP_PERIOD: return KeyId::kp_period;
-        case RETROK_PRINT: return KeyId::print_screen;
-        case RETROK_PAUSE: return KeyId::pause;
-        default: break;
+KeyId key_id(unsigned k) {
+    using K = KeyId;
+    auto from = [&](unsigned first, KeyId id) { return static_cast<KeyId>(static_cast<int>(id) + k - first); };
+    if (k >= RETROK_F1 && k <= RETROK_F12) return from(RETROK_F1, K::f1);
+    if (k >= RETROK_KP0 && k <= RETROK_KP9) return from(RETROK_KP0, K::kp_0);
+    if (k >= RETROK_UP && k <= RETROK_PAGEDOWN) {  // in the frontend's order
+        constexpr KeyId kBlock[] = {K::up,   K::down, K::right,   K::left,     K::insert,
+                                    K::home, K::end,  K::page_up, K::page_down};
+        return kBlock[k - RETROK_UP];
     }
-    if (keycode >= RETROK_F1 && keycode <= RETROK_F12)
-        return static_cast<KeyId>(static_cast<int>(KeyId::f1) + static_cast<int>(keycode - RETROK_F1));
-    if (keycode >= RETROK_KP0 && keycode <= RETROK_KP9)
-        return static_cast<KeyId>(static_cast<int>(KeyId::kp_0) + static_cast<int>(keycode - RETROK_KP0));
-    return keycode == RETROK_UNKNOWN ? KeyId::unknown : KeyId::other;
+    switch (k) {
+        case RETROK_ESCAPE: return K::escape;
+        case RETROK_RETURN: return K::enter;
+        case RETROK_KP_ENTER: return K::kp_enter;
+        case RETROK_BACKSPACE: return K::backspace;
+        case RETROK_TAB: return K::tab;
+        case RETROK_SPACE: return K::space;
+        case RETROK_DELETE: return K::del;
+        case RETROK_KP_PERIOD: return K::kp_period;
+        case RETROK_PRINT: return K::print_screen;
+        case RETROK_PAUSE: return K::pause;
+        case RETROK_UNKNOWN: return K::unknown;
+        default: return K::other;
+    }
 }
 
 unsigned kit_mods(std::uint16_t m) {
@@ -47,36 +44,24 @@ unsigned kit_mods(std::uint16_t m) {
 }
 
 std::string utf8(std::uint32_t c) {
-    std::string s;
-    auto put = [&](std::uint32_t lead, int shift) {
-        s += static_cast<char>(lead | (c >> shift));
-        for (shift -= 6; shift >= 0; shift -= 6) s += static_cast<char>(0x80 | ((c >> shift) & 0x3F));
-    };
-    if (c < 0x80)
-        s += static_cast<char>(c);
-    else if (c < 0x800)
-        put(0xC0, 6);
-    else if (c < 0x10000)
-        put(0xE0, 12);
-    else if (c < 0x110000)
-        put(0xF0, 18);
+    if (c < 0x80) return std::string(1, static_cast<char>(c));
+    const int tail = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+    std::string s(1, static_cast<char>(((0xFF00u >> (tail + 1)) & 0xFF) | (c >> (6 * tail))));
+    for (int i = tail - 1; i >= 0; --i) s += static_cast<char>(0x80 | ((c >> (6 * i)) & 0x3F));
     return s;
 }
 
 // The RetroPad's buttons in the kit's names, a bit each in the order of this table.
-constexpr struct {
-    unsigned id;
-    PadButton button;
-} kPad[] = {{RETRO_DEVICE_ID_JOYPAD_A, PadButton::a},
-            {RETRO_DEVICE_ID_JOYPAD_B, PadButton::b},
-            {RETRO_DEVICE_ID_JOYPAD_X, PadButton::x},
-            {RETRO_DEVICE_ID_JOYPAD_Y, PadButton::y},
-            {RETRO_DEVICE_ID_JOYPAD_START, PadButton::start},
-            {RETRO_DEVICE_ID_JOYPAD_SELECT, PadButton::back},
-            {RETRO_DEVICE_ID_JOYPAD_UP, PadButton::dpad_up},
-            {RETRO_DEVICE_ID_JOYPAD_DOWN, PadButton::dpad_down},
-            {RETRO_DEVICE_ID_JOYPAD_LEFT, PadButton::dpad_left},
-            {RETRO_DEVICE_ID_JOYPAD_RIGHT, PadButton::dpad_right}};
+constexpr std::pair<unsigned, PadButton> kPad[] = {{RETRO_DEVICE_ID_JOYPAD_A, PadButton::a},
+                                                   {RETRO_DEVICE_ID_JOYPAD_B, PadButton::b},
+                                                   {RETRO_DEVICE_ID_JOYPAD_X, PadButton::x},
+                                                   {RETRO_DEVICE_ID_JOYPAD_Y, PadButton::y},
+                                                   {RETRO_DEVICE_ID_JOYPAD_START, PadButton::start},
+                                                   {RETRO_DEVICE_ID_JOYPAD_SELECT, PadButton::back},
+                                                   {RETRO_DEVICE_ID_JOYPAD_UP, PadButton::dpad_up},
+                                                   {RETRO_DEVICE_ID_JOYPAD_DOWN, PadButton::dpad_down},
+                                                   {RETRO_DEVICE_ID_JOYPAD_LEFT, PadButton::dpad_left},
+                                                   {RETRO_DEVICE_ID_JOYPAD_RIGHT, PadButton::dpad_right}};
 
 }  // namespace
 
@@ -88,7 +73,6 @@ void describe_controllers(const RetroCallbacks& cb) {
 }
 
 void describe_input(const RetroCallbacks& cb) {
-    // The kit's gamepad table, in the frontend's words.
     static const retro_input_descriptor kControls[] = {
         {0, RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_X, "Move the funnel"},
         {0, RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_LEFT, "Left button"},
@@ -102,8 +86,7 @@ void describe_input(const RetroCallbacks& cb) {
         {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_X, "Y (yes)"},
         {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_Y, "N (no)"},
         {0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X, "Move the funnel"},
-        {0, 0, 0, 0, nullptr},
-    };
+        {0, 0, 0, 0, nullptr}};
     cb.env(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(kControls));
 }
 
@@ -113,47 +96,41 @@ void RetroDevices::keyboard(bool down, unsigned keycode, std::uint32_t character
     keys_.push_back(KeyDown{id, kit_mods(mods), false});
     // The character typed, unless the kit gives the key a code of its own (Enter, the arrows).
     if (!key_code_for(id, kit_mods(mods)).empty()) return;
-    if (character >= 32 && character != 127) {
+    if (character >= 32 && character != 127 && character < 0x110000) {
         seen_characters_ = true;
         keys_.push_back(Text{utf8(character)});
     } else if (!seen_characters_ && character == 0 && keycode >= 32 && keycode < 127) {
         // A frontend that sends no characters at all: the key's own, as an unshifted US keyboard
         // types it (letters follow Shift).
-        char c = static_cast<char>(keycode);
-        if ((mods & RETROKMOD_SHIFT) && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        keys_.push_back(Text{std::string(1, c)});
+        const bool upper = (mods & RETROKMOD_SHIFT) && keycode >= 'a' && keycode <= 'z';
+        keys_.push_back(Text{std::string(1, static_cast<char>(upper ? keycode - 'a' + 'A' : keycode))});
     }
 }
 
-void RetroDevices::assume(int buttons) {
-    buttons_ = buttons;
-    pad_ = 0;
-}
-
 std::vector<PlatformEvent> RetroDevices::read(const RetroCallbacks& cb) {
-    std::vector<PlatformEvent> out = std::move(keys_);
-    keys_.clear();
+    std::vector<PlatformEvent> out = std::exchange(keys_, {});
     if (cb.input_poll) cb.input_poll();
     auto state = [&](unsigned device, unsigned index, unsigned id) -> int {
         return cb.input_state ? cb.input_state(0, device, index, id) : 0;
     };
-    if (!added_) out.push_back(PadAdded{0}), added_ = true;
-    const int dx = state(RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_X);
-    if (dx != 0) out.push_back(PointerMotion{dx, state(RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_Y)});
+    auto change = [&](int& held, int bit, bool down, PlatformEvent e) {
+        if (down != ((held >> bit) & 1)) out.push_back(e);
+        held = down ? held | (1 << bit) : held & ~(1 << bit);
+    };
+    if (const int dx = state(RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_X))
+        out.push_back(PointerMotion{dx, state(RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_Y)});
     static constexpr unsigned kMouse[] = {RETRO_DEVICE_ID_MOUSE_LEFT, RETRO_DEVICE_ID_MOUSE_RIGHT,
                                           RETRO_DEVICE_ID_MOUSE_MIDDLE};
     for (int b = 0; b < 3; ++b) {
         const bool down = state(RETRO_DEVICE_MOUSE, 0, kMouse[b]) != 0;
-        if (down != ((buttons_ >> b) & 1)) out.push_back(PointerButton{b, down});
-        buttons_ = down ? buttons_ | (1 << b) : buttons_ & ~(1 << b);
+        change(buttons_, b, down, PointerButton{b, down});
     }
-    for (std::size_t i = 0; i < std::size(kPad); ++i) {
-        const bool down = state(RETRO_DEVICE_JOYPAD, 0, kPad[i].id) != 0;
-        if (down != ((pad_ >> i) & 1)) out.push_back(PadButtonChange{0, kPad[i].button, down});
-        pad_ = down ? pad_ | (1 << i) : pad_ & ~(1 << i);
+    for (int i = 0; i < static_cast<int>(std::size(kPad)); ++i) {
+        const bool down = state(RETRO_DEVICE_JOYPAD, 0, kPad[i].first) != 0;
+        change(pad_, i, down, PadButtonChange{0, kPad[i].second, down});
     }
     const double x = state(RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X) / 32767.0;
-    if (x != stick_) out.push_back(PadAxisMotion{0, PadAxis::left_x, x}), stick_ = x;
+    if (x != stick_) out.push_back(PadAxisMotion{0, PadAxis::left_x, stick_ = x});
     return out;
 }
 

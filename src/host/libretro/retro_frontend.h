@@ -1,6 +1,6 @@
 #pragma once
-// The libretro frontend as the core sees it: its callbacks, and its devices read as the kit's raw
-// events (the keyboard by place, typed characters as text, the mouse, the RetroPad).
+// The libretro frontend as the core sees it: its callbacks, what it is told of the devices, and
+// the devices read as the kit's raw events (keys by place, typed text, the mouse, the RetroPad).
 #include <libretro.h>
 
 #include <cstdint>
@@ -17,31 +17,27 @@ struct RetroCallbacks {
     retro_audio_sample_batch_t audio_batch = nullptr;
     retro_input_poll_t input_poll = nullptr;
     retro_input_state_t input_state = nullptr;
-
     bool env(unsigned cmd, void* data) const { return environment && environment(cmd, data); }
 };
 
-// Tells the frontend the devices port 0 takes (the RetroPad, the mouse, the keyboard), before
-// retro_init; and what each of their controls does, at the game's start.
+// Port 0's devices (the RetroPad, the mouse, the keyboard), before retro_init; and what each
+// control does, in the kit's gamepad table, when the game starts.
 void describe_controllers(const RetroCallbacks& cb);
 void describe_input(const RetroCallbacks& cb);
 
-// The frontend's devices as the kit's events, a frame at a time. Port 0 is the player's: its
-// RetroPad is the kit's pad 0, its mouse the pointer.
+// Port 0's devices as the kit's events, a frame at a time: its RetroPad is the kit's pad 0.
 class RetroDevices {
 public:
-    // A key from the frontend's keyboard callback (any thread the frontend likes; kept for the
-    // next frame).
+    // From the frontend's keyboard callback; kept for the next frame.
     void keyboard(bool down, unsigned keycode, std::uint32_t character, std::uint16_t mods);
-    // The mouse and the pad as they stand now, as changes since the last frame, after the keys.
+    // The keys since the last frame, then the mouse and the pad's changes since it.
     std::vector<PlatformEvent> read(const RetroCallbacks& cb);
-    // From now on the mouse buttons stand as `buttons` (bits) and the pad's are all up: what a
-    // loaded state leaves the game holding.
-    void assume(int buttons);
+    // The mouse buttons stand as `buttons` (bits), the pad's all up: as a loaded state leaves them.
+    void assume(int buttons) { buttons_ = buttons, pad_ = 0; }
 
 private:
     std::vector<PlatformEvent> keys_;
-    bool seen_characters_ = false, added_ = false;
+    bool seen_characters_ = false;
     int buttons_ = 0, pad_ = 0;
     double stick_ = 0;
 };

@@ -1,5 +1,5 @@
-// Save states of the libretro core: the recording between a version line and a checksummed end.
-#include "host/libretro/core_state.h"
+// Save states: the recording and the sound between a version line and a checksummed end.
+#include "host/common/save_state.h"
 
 #include "host/common/recording_format.h"
 #include "host/common/session_hash.h"
@@ -22,7 +22,7 @@ std::string end_line(std::int64_t frames, std::uint64_t hash) {
 
 }  // namespace
 
-std::string write_state(const CoreState& s, std::string_view version) {
+std::string write_state(const SaveState& s, std::string_view version) {
     std::string out = header(2, version);
     out += s.recording;
     if (!out.empty() && out.back() != '\n') out += '\n';
@@ -38,7 +38,7 @@ std::string write_state(const CoreState& s, std::string_view version) {
     return out;
 }
 
-CoreState read_state(std::string_view bytes, std::string_view version) {
+SaveState read_state(std::string_view bytes, std::string_view version) {
     bytes = bytes.substr(0, bytes.find_last_not_of('\0') + 1);  // npos + 1: nothing but padding
     if (bytes.size() > kStateBytes) throw StateRefused("the state is larger than any this core writes");
     if (bytes.substr(0, kHead.size()) != kHead) throw StateRefused("this is not a ZUN KORBA state");
@@ -60,7 +60,7 @@ CoreState read_state(std::string_view bytes, std::string_view version) {
     Fnv1a64 h;
     h.add(body);
     if (h.value() != hash || end_line(frames, hash) != tail) throw StateRefused("the state is damaged");
-    CoreState s{std::string(body.substr(body.find('\n') + 1)), frames, 0, 0, {}};
+    SaveState s{std::string(body.substr(body.find('\n') + 1)), frames, 0, 0, {}};
     // The sound's line, last before the end.
     const std::size_t sound = s.recording.rfind(kSound);
     if (sound != std::string::npos && s.recording.find('\n', sound) == s.recording.size() - 1) {
