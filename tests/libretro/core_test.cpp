@@ -16,6 +16,7 @@
 #include "host/common/png.h"
 #include "host/common/recording_format.h"
 #include "host/common/session_hash.h"
+#include "host/common/tone_synth.h"
 #include "host/common/save_state.h"
 #include "libretro/test_frontend.h"
 
@@ -247,6 +248,69 @@ TEST(LibretroCore, PlayThroughShowsWhatTheRunnerShows) {
     EXPECT_NEAR(seconds + seconds / periods, ticks / (1193180.0 / 65536.0), 0.004) << "one tick, about 55 ms";
     EXPECT_NEAR(periods / seconds, 400, 4);
     std::filesystem::remove_all(dir);
+}
+
+// A tune of short tones queued one behind another (the game's start): the core's samples over it
+// are the kit's synthesiser playing the runner's tone list with each tone starting on the very
+// sample where the one before it ends. Laid at their own times instead, about one join in six
+// would move by a sample, and the square waves' edges with it.
+TEST(LibretroCore, AToneQueuedBehindAnotherStartsOnTheSampleItEnds) {
+    TestFrontend f;
+    ASSERT_TRUE(f.load_game());
+    ASSERT_TRUE(f.unserialize(empty_state({14, 0, 0, 0})));
+    f.audio.clear();
+    for (long k = 0; k < 1200; ++k) {
+        busy_player(f, k);
+        f.run();
+    }
+    std::ostringstream log, err;
+    ASSERT_EQ(run_headless(f.serialize().c_str(), "", log, err), 0) << err.str();
+    // The runner's tones: a run of them, each starting where the one before it ends.
+    struct Tone {
+        double start, length, hz;
+    };
+    std::vector<Tone> tune;
+    std::istringstream lines(log.str());
+    std::string word;
+    for (double t, ticks; lines >> word;) {
+        int requested = 0;
+        if (word != "tone" || !(lines >> t >> requested >> ticks)) continue;
+        const long units = std::lrint(22.0 * ticks);
+        const Tone tone{t, static_cast<double>(units + units / 2) * 2048.0 / 1193180.0,
+                        1193180.0 / static_cast<double>(1193180L / requested)};
+        if (!tune.empty() && std::abs(t - (tune.back().start + tune.back().length)) > 0.0002) {
+            if (tune.size() >= 20) break;
+            tune.clear();
+        }
+        tune.push_back(tone);
+    }
+    ASSERT_GE(tune.size(), 20u) << "the game's start plays a tune";
+    // The tune by the join rule, from each start the first tone may have near its time.
+    auto render = [&](std::int64_t first) {
+        ToneSynth synth(48000);
+        std::int64_t at = first;
+        for (const Tone& t : tune) {
+            const std::int64_t end = at + std::llround(t.length * 48000);
+            synth.add(at, end, t.hz);
+            at = end;
+        }
+        std::vector<float> out(static_cast<std::size_t>(at + 4800), 0.0f);
+        synth.render(out.data(), static_cast<int>(out.size()));
+        return out;
+    };
+    const auto near = static_cast<std::int64_t>(std::llround(tune.front().start * 48000));
+    const std::vector<float> reference = render(0);
+    long best = -1;
+    int best_error = 1 << 30;
+    for (std::int64_t first = near - 200; first <= near + 200; ++first) {
+        int error = 0;
+        for (std::size_t i = 0; i < reference.size() - 4800 && error < best_error; ++i) {
+            const auto want = static_cast<int>(std::lround(std::clamp(reference[i], -1.0f, 1.0f) * 32767.0f));
+            error = std::max(error, std::abs(f.audio[2 * (static_cast<std::size_t>(first) + i)] - want));
+        }
+        if (error < best_error) best_error = error, best = static_cast<long>(first);
+    }
+    EXPECT_LE(best_error, 2) << "the tune, " << tune.size() << " tones from sample " << best;
 }
 
 // A fixed input for every frame of a session: keys through the screens into game 1, then motion
