@@ -40,14 +40,19 @@ struct NoFiles final : ScriptPlayer::Files {  // a recording makes no snapshots 
 // for a state being loaded, its recording played until the devices take over.
 class Session {
 public:
-    Session(TimeOfDay start, std::optional<Script> replay, const Tell& tell, const Tell& full)
-        : platform_(
+    // `tell` and `full` speak to the player (nothing while a replay runs: speak() sets them after).
+    Session(TimeOfDay start, std::optional<Script> replay, Tell tell, Tell full)
+        : tell_(std::move(tell)),
+          full_(std::move(full)),
+          platform_(
               start, [this] { fiber_->yield(); }, replay.has_value()),
-          frontend_(platform_, {100, false, Scaling::sharp, false, tell}),
+          frontend_(platform_, {100, false, Scaling::sharp, false, [this](const std::string& l) { tell_(l); }}),
           recorder_(
-              frontend_, [this](const char* d, std::size_t n) { return keep(d, n); }, "", full) {
+              frontend_, [this](const char* d, std::size_t n) { return keep(d, n); }, "",
+              [this](const std::string& l) { full_(l); }) {
         if (replay) frontend_.play_script(player_.emplace(std::move(*replay), files_, ScriptPlayer::AtEnd::live));
-        fiber_ = std::make_unique<Fiber>([this, tell] { status_ = run_program(recorder_, tell); });
+        fiber_ = std::make_unique<Fiber>(
+            [this] { status_ = run_program(recorder_, [this](const std::string& l) { tell_(l); }); });
     }
     ~Session() {
         platform_.quit();  // the program ends as a closed window ends it, unwinding on its own stack
@@ -55,6 +60,7 @@ public:
             fiber_->resume();
         } catch (...) {}
     }
+    void speak(Tell tell, Tell full) { tell_ = std::move(tell), full_ = std::move(full); }
     void run_frame(const std::vector<PlatformEvent>& events) {
         platform_.begin_frame(events);
         if (!fiber_->finished()) fiber_->resume();
@@ -87,6 +93,7 @@ private:
         return {};
     }
 
+    Tell tell_, full_;
     std::string written_;
     NoFiles files_;
     LibretroPlatform platform_;
@@ -172,6 +179,7 @@ public:
             if (carried && !replay->restore_sound(s)) throw StateRefused("damaged (its sound)");
             devices_.assume(replay->buttons_held());
             replay->platform().tell(Visibility{true});
+            replay->speak(tell_, full_);
             begin(std::move(replay));
             return true;
         } catch (const std::exception& e) { tell_(std::string("cannot load the state: ") + e.what()); }

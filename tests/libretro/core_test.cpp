@@ -15,9 +15,9 @@
 #include "host/common/frontend.h"
 #include "host/common/png.h"
 #include "host/common/recording_format.h"
+#include "host/common/save_state.h"
 #include "host/common/session_hash.h"
 #include "host/common/tone_synth.h"
-#include "host/common/save_state.h"
 #include "libretro/test_frontend.h"
 
 namespace zk::test {
@@ -402,6 +402,81 @@ TEST(LibretroCore, EveryStateOfASessionFitsItsSizeAndLoadsBack) {
         at += 300;
     }
     EXPECT_TRUE(f.messages.empty()) << f.messages.front();
+}
+
+// A session longer than a state holds (a click every other frame records about 150 KB a minute,
+// half an hour fills a state): the player is told once, saves fail cleanly from then on, the game
+// plays on, and a state saved before loads and saves again.
+TEST(LibretroCore, ASessionLongerThanAStateHoldsIsToldOnceAndSavesNoMore) {
+    TestFrontend f;
+    start_at(f, {15, 0, 0, 0});
+    std::string earlier(f.serialize_size(), '\0'), into(f.serialize_size(), '\0');
+    long k = 0;
+    for (; k < 4 * 60 * 3600 && f.messages.empty(); ++k) {
+        f.mouse_left = k % 2 == 0;
+        f.mouse_dx = static_cast<int>(k % 7) - 3;
+        f.run();
+        if (k == 3600) { ASSERT_TRUE(f.serialize_into(earlier)); }
+    }
+    ASSERT_EQ(f.messages.size(), 1u) << "told once, after " << k / 3600 << " minutes";
+    EXPECT_NE(f.messages[0].find("longer than a state holds"), std::string::npos) << f.messages[0];
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(f.serialize_into(into));
+        f.run(600);
+    }
+    EXPECT_EQ(f.messages.size(), 1u) << "and only once";
+    EXPECT_FALSE(f.shutdown) << "the game plays on";
+    ASSERT_TRUE(f.unserialize(earlier));
+    f.run(60);
+    EXPECT_TRUE(f.serialize_into(into)) << "an earlier state saves again";
+}
+
+TEST(LibretroCore, RefusesHostileStatesAndPlaysOn) {
+    TestFrontend f;
+    start_at(f, {9, 30, 0, 0});
+    run_frames(f, 0, 600);
+    const std::string good = f.serialize(), text = good.c_str();
+    std::mt19937 rng(7);
+    std::string random_bytes(4096, '\0');
+    for (char& c : random_bytes) c = static_cast<char>(rng());
+    std::string other_version = text;
+    other_version.replace(other_version.find(ZK_VERSION), std::string(ZK_VERSION).size(), "0.0.1");
+    std::string damaged = text;
+    damaged[damaged.find("key ") + 4] ^= 1;
+    std::string huge = text;
+    huge.insert(huge.size() - 40, std::string(kStateBytes, '#'));
+    const std::string outrun = write_state({time_line({9, 0, 0, 0}) + "\n", 1000000, 0, 0, {}}, ZK_VERSION);
+    const std::string bad_line =
+        write_state({time_line({9, 0, 0, 0}) + "\nrun 1\nfly away\n", 100, 0, 0, {}}, ZK_VERSION);
+    SaveState with_bad_sound = read_state(text, ZK_VERSION);
+    with_bad_sound.sound = {1, 2, 3};  // numbers the sample clock did not write
+    const std::string bad_sound = write_state(with_bad_sound, ZK_VERSION);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"truncated", text.substr(0, text.size() / 2)},
+        {"cut at the last line", text.substr(0, text.size() - 3)},
+        {"random bytes", random_bytes},
+        {"another version", other_version},
+        {"a changed byte", damaged},
+        {"huge", huge},
+        {"more frames than its recording has", outrun},
+        {"a line the runner does not know", bad_line},
+        {"sound the clock did not write", bad_sound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t messages = f.messages.size();
+        EXPECT_FALSE(f.unserialize(c.bytes));
+        EXPECT_GT(f.messages.size(), messages) << "the player is told why";
+        EXPECT_EQ(f.serialize(), good) << "the session goes on as it was";
+    }
+    EXPECT_NE(f.messages.back().find("cannot load the state"), std::string::npos);
+    const Heard after = run_frames(f, 600, 700);
+    ASSERT_TRUE(f.unserialize(good));
+    EXPECT_EQ(run_frames(f, 600, 700).pictures, after.pictures);
 }
 
 // No state outside the core's instance: unloaded and loaded again, in one process, any number of
