@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "boundary/forwarding_host.h"
 #include "host/common/frontend.h"
 #include "support/fake_platform.h"
-#include "support/forwarding_host.h"
 #include "support/screen_probe.h"
 
 namespace zk {
