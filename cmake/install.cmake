@@ -115,5 +115,7 @@ if(TARGET zun_korba_libretro)
   install(DIRECTORY ${ZK_PACKAGING}/kodi/resources DESTINATION ${ZK_KODI_DIR})
   install(FILES ${ZK_KODI_GEN}/icon.png DESTINATION ${ZK_KODI_DIR}/resources)
   install(FILES ${ZK_KODI_GEN}/zun_korba_libretro.so DESTINATION ${ZK_KODI_LIBDIR})
+  # Kodi keeps save states only for a game started from a file: this one, which the core ignores.
+  install(FILES ${ZK_PACKAGING}/kodi/zun-korba.zkb DESTINATION ${CMAKE_INSTALL_DATADIR}/games/zun-korba)
 endif()
 # --- end of the libretro core block

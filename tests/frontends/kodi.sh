@@ -33,6 +33,7 @@ cp -r "$out/stage/usr/share/kodi/addons/$id" "$out/share/addons/"
 cp --remove-destination "$out/stage/usr/share/icons/hicolor/256x256/apps/zun-korba.png" "$out/share/addons/$id/resources/icon.png"
 mkdir "$out/lib/addons/$id"
 cp -L "$out/stage/usr/lib/$arch/kodi/addons/$id/zun_korba_libretro.so" "$out/lib/addons/$id/"
+echo '<advancedsettings><loglevel>1</loglevel></advancedsettings>' > "$out/home/.kodi/userdata/advancedsettings.xml"
 cat > "$out/home/.kodi/userdata/guisettings.xml" <<'XML'
 <settings version="2">
     <setting id="gamesgeneral.showosdhelp">false</setting>
@@ -89,16 +90,15 @@ stop_kodi
 sqlite3 "$db" "update installed set enabled=1 where addonID in ('game.libretro', '$id')"
 
 start_kodi
-rpc() {
-  python3 - "$1" <<'PY'
+rpc() {  # rpc METHOD PARAMS: true when Kodi's JSON-RPC answers OK
+  python3 - "$1" "$2" <<'PY'
 import json, socket, sys
 s = socket.create_connection(("127.0.0.1", 9090), timeout=3)
-s.sendall(json.dumps({"jsonrpc": "2.0", "id": 1, "method": "Addons.ExecuteAddon",
-                      "params": {"addonid": sys.argv[1]}}).encode())
+s.sendall(json.dumps({"jsonrpc": "2.0", "id": 1, "method": sys.argv[1], "params": json.loads(sys.argv[2])}).encode())
 sys.exit(0 if b'"OK"' in s.recv(4096) else 1)
 PY
 }
-within 30 rpc "$id" 2>/dev/null || { echo "kodi: its JSON-RPC did not start the add-on"; tail -5 "$log"; exit 1; }
+within 30 rpc Addons.ExecuteAddon "{\"addonid\": \"$id\"}" 2>/dev/null || { echo "kodi: its JSON-RPC did not start the add-on"; tail -5 "$log"; exit 1; }
 within 20 grep -q 'RetroPlayer\[RENDER\]: Configuring format' "$log" || { echo "kodi: no game"; tail -20 "$log"; exit 1; }
 grep -q "GAME: Supports standalone: true" "$log"
 check "$(grep -q "GAME: Loaded DLL for $id" "$log" && echo 1 || echo 0)" "the add-on starts the game standalone"
@@ -112,5 +112,23 @@ check "$(python3 -c "print(int(abs($ratio - 4/3) < 0.01))")" "the picture is 4:3
 sleep 12
 errors=$(grep -c 'Serialize() - addon' "$log" || true)
 check "$([ "$errors" = 0 ] && echo 1 || echo 0)" "Kodi's saves of the state succeed" "$errors Serialize errors in its log"
+# Kodi keeps states only for a game started from a file: the installed one, which the core
+# ignores. The player's save (the game menu: Esc, Save / Load, Save) and its load.
+rpc Player.Stop '{"playerid": 1}' 2>/dev/null || true
+sleep 2
+content="$out/stage/usr/share/games/zun-korba/zun-korba.zkb"
+rpc Player.Open "{\"item\": {\"file\": \"$content\"}}" || { echo "kodi: the game file did not open"; exit 1; }
+within 20 shown || { echo "kodi: no picture from the game file"; exit 1; }
+sleep 3
+xdotool key Escape; sleep 1.5; xdotool key Down; sleep 0.5; xdotool key Return; sleep 2; shot saveload
+xdotool key Return; sleep 3; shot saved
+saves=$(find "$out/home/.kodi/saves" -type f -name '*.sav' 2>/dev/null | wc -l)
+check "$([ "$saves" -ge 1 ] && grep -q 'Wrote savestate of' "$log" && echo 1 || echo 0)" \
+  "the player's save is written" "$saves save files"
+lines=$(wc -l < "$log")
+xdotool key Right; sleep 0.5; xdotool key Return; sleep 3; shot loaded
+after=$(tail -n +"$((lines + 1))" "$log")
+check "$(grep -q 'Loading savestate from' <<<"$after" && ! grep -q -E 'Deserialize\(\) - addon|cannot load the state' <<<"$after" && echo 1 || echo 0)" \
+  "the save loads back" "$(grep -c 'Loading savestate from' <<<"$after") loads"
 echo "kodi: screenshots and log in $out"
 exit "$failed"

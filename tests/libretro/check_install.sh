@@ -37,6 +37,8 @@ grep -q 'id="zun_korba_picture"[^>]*default="960x720"' "$kodi_share/resources/se
 [ -f "$kodi_share/resources/language/resource.language.en_gb/strings.po" ]
 [ "$(readlink -e "$kodi_lib/zun_korba_libretro.so")" = "$(readlink -e "$core")" ] || { echo "the add-on's library is not the core"; exit 1; }
 [ "$(readlink -e "$kodi_share/resources/icon.png")" = "$(readlink -e "$dest/usr/share/icons/hicolor/256x256/apps/zun-korba.png")" ]
+grep -q '<extensions>zkb</extensions>' "$kodi_share/addon.xml"
+[ -f "$dest/usr/share/games/zun-korba/zun-korba.zkb" ] || { echo "no game file for Kodi's save states"; exit 1; }
 descriptor="$dest/usr/lib/$arch/libretro/zun-korba.libretro"
 grep -qx 'Type=Game' "$descriptor"
 grep -qx 'Module=zun_korba_libretro.so' "$descriptor"
