@@ -51,7 +51,7 @@ cleanup() {
   [ -n "$pulse" ] && kill "$pulse" 2>/dev/null || true
 }
 trap cleanup EXIT
-start_xvfb kodi 1280x800x24 20 || exit 1
+start_xvfb kodi 960x540x24 20 || exit 1
 xvfb=$xvfb_pid
 # A sound server of its own with a null sink: without a device Kodi's game loop stops 10 s at a
 # time to look for one.
@@ -65,7 +65,7 @@ pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=
 pulse=$!
 log="$out/home/.kodi/temp/kodi.log"
 start_kodi() {
-  env HOME="$out/home" KODI_HOME="$out/share" KODI_BIN_HOME="$out/lib" LIBGL_ALWAYS_SOFTWARE=1 KODI_AE_SINK=PULSE \
+  env HOME="$out/home" KODI_HOME="$out/share" KODI_BIN_HOME="$out/lib" LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 KODI_AE_SINK=PULSE \
     setsid "$kodi_lib/kodi.bin" --windowing=x11 >>"$out/kodi.out" 2>&1 &
   group=$!
 }
