@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "host/common/session_hash.h"
 #include "host/common/save_state.h"
+#include "host/common/session_hash.h"
 
 using zk::fuzz::check;
 

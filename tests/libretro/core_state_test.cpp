@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "host/common/recording_format.h"
-#include "host/common/session_hash.h"
 #include "host/common/save_state.h"
+#include "host/common/session_hash.h"
 
 namespace zk {
 namespace {
