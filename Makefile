@@ -34,7 +34,7 @@ run: game
 	./$(BUILD)/zun-korba $(ARGS)
 
 # On CI (a clean machine) the .deb is also installed with dpkg, run and removed, and lintian runs.
-test: format-check fuzz-smoke test-web $(if $(CI),package-check) test-plain test-asan
+test: format-check docs-check fuzz-smoke test-web $(if $(CI),package-check) test-plain test-asan
 
 # Every tracked C++ file in the house style (.clang-format), as Debian's clang-format 14 lays it
 # out. The two font tables are written by tools/make_fonts.py and stay as it writes them.
@@ -45,6 +45,11 @@ format-check: deps
 	@git ls-files -z '*.cpp' '*.h' | grep -zvxF $(addprefix -e ,$(FORMAT_SKIP)) | \
 	  xargs -0 $(CLANG_FORMAT) --dry-run -Werror
 	@echo "format-check: every C++ file is formatted"
+
+# Every source path that README.md and docs/*.md name is there (a renamed file leaves no stale table).
+.PHONY: docs-check
+docs-check:
+	@scripts/check-doc-paths
 
 # Every test but the browser's, which test-web runs once the page is built (the labels: README).
 test-plain: build
