@@ -137,6 +137,35 @@ TEST_F(Kit, HostKeysActAndNeverReachTheGame) {
                                                    keys::extended(72)}));
 }
 
+TEST_F(Kit, AScreenshotsLineIsToldOnTheTerminalAndOverThePicture) {
+    const struct {
+        bool shown;               // a picture was shown before the key
+        std::string refuse_save;  // the platform cannot keep the file
+        std::string said;         // the terminal's line starts so
+    } cases[] = {
+        {true, "", "zun-korba: screenshot saved as /shots/zun-korba-"},
+        {true, "disk full", "zun-korba: cannot save a screenshot in /shots: disk full"},
+        {false, "", "zun-korba: cannot save a screenshot: nothing is shown yet"},
+    };
+    for (const auto& c : cases) {
+        make();
+        said.str("");
+        platform.refuse_save = c.refuse_save;
+        Screen s;
+        s.set_screen_mode(Screen::kGraphicsMode);
+        if (c.shown) kit().present(s);
+        key(KeyId::f5, kModCtrl);
+        pump();
+        kit().finish_screenshots();
+        EXPECT_EQ(said.str().rfind(c.said, 0), 0u) << said.str();
+        EXPECT_EQ(platform.files.size(), c.shown && c.refuse_save.empty() ? 1u : 0u) << c.said;
+        platform.files.clear();
+        kit().present(s);
+        ASSERT_FALSE(platform.frames.empty());
+        EXPECT_TRUE(platform.frames.back().notice) << "over the picture too: " << c.said;
+    }
+}
+
 TEST(KitRules, BlinkPhasesFollowTheVgaCounter) {
     // 70.086 frames a second: the cursor turns every 8 frames, blinking cells every 16.
     const struct {
