@@ -46,10 +46,12 @@ format-check: deps
 	  xargs -0 $(CLANG_FORMAT) --dry-run -Werror
 	@echo "format-check: every C++ file is formatted"
 
-# Every source path that README.md and docs/*.md name is there (a renamed file leaves no stale table).
+# Every source path that README.md and docs/*.md name is there (a renamed file leaves no stale
+# table), and every source file is in one of the build's lists (also a fast test).
 .PHONY: docs-check
 docs-check:
 	@scripts/check-doc-paths
+	@scripts/check-source-lists
 
 # Every test but the browser's, which test-web runs once the page is built (the labels: README).
 test-plain: build
