@@ -1,4 +1,4 @@
-// The core's save states: a recording between the version line and a checksummed end.
+// Save states: the recording, the sound as it stands, a version line and a checksummed end.
 #include <gtest/gtest.h>
 
 #include "host/common/recording_format.h"
