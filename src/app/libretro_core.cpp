@@ -163,7 +163,9 @@ public:
             Script script;
             try {
                 script = parse_script(s.recording);
-            } catch (const ScriptError& e) { throw StateRefused(std::string("damaged (") + e.what() + ")"); }
+            } catch (const ScriptError& e) {
+                throw StateRefused(std::string("the state is damaged (") + e.what() + ")");
+            }
             const Tell quiet = [](const std::string&) {};
             auto replay = std::make_unique<Session>(script.start, std::move(script), quiet, quiet);
             const bool carried = !s.sound.empty();
@@ -172,11 +174,11 @@ public:
             for (std::int64_t k = 0, past = 0; k < s.frames; ++k) {
                 replay->run_frame({});
                 if (!carried) replay->platform().render_frame(unheard);  // the sound goes on as it went
-                if (replay->replay_failed()) throw StateRefused("damaged (its replay failed)");
+                if (replay->replay_failed()) throw StateRefused("the state is damaged (its replay failed)");
                 if (replay->handed_over() && !replay->ended() && ++past > kFramesPastRecording)
-                    throw StateRefused("damaged (its frames outrun its recording)");
+                    throw StateRefused("the state is damaged (its frames outrun its recording)");
             }
-            if (carried && !replay->restore_sound(s)) throw StateRefused("damaged (its sound)");
+            if (carried && !replay->restore_sound(s)) throw StateRefused("the state is damaged (its sound)");
             devices_.assume(replay->buttons_held());
             replay->platform().tell(Visibility{true});
             replay->speak(tell_, full_);
