@@ -32,7 +32,7 @@ run: game
 	./$(BUILD)/zun-korba $(ARGS)
 
 # On CI (a clean machine) the .deb is also installed with dpkg, run and removed, and lintian runs.
-test: format-check fuzz-smoke test-web $(if $(CI),package-check) test-plain test-asan
+test: format-check fuzz-smoke test-web $(if $(CI),package-check) windows test-plain test-asan
 
 # Every tracked C++ file in the house style (.clang-format), as Debian's clang-format 14 lays it
 # out. The two font tables are written by tools/make_fonts.py and stay as it writes them.
@@ -158,3 +158,23 @@ libretro:
 	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TESTS=OFF -DZK_BENCH=OFF; fi
 	cmake --build $(BUILD) -j $(JOBS) --target zun_korba_libretro
 # --- end of the libretro core block
+
+# --- Windows: `make windows` cross-builds build-win/ (MinGW-w64): zun-korba-headless.exe, the core's
+# zun_korba_libretro.dll, the window's zun-korba.exe, and build-win/zun-korba-windows.zip. The icon
+# is drawn by the native build's zk-art first. The tests under Wine are in the native build's ctest.
+WIN_BUILD ?= build-win
+.PHONY: windows clean-windows
+
+windows:
+	@scripts/install-deps windows
+	@test -f $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TESTS=OFF -DZK_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target zk_desktop_files
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DZK_SDL=OFF -DZK_TESTS=OFF -DZK_BENCH=OFF -DZK_WERROR=$(ZK_WERROR) -DZK_ICONS=$(abspath $(BUILD))/icons/hicolor
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+clean: clean-windows
+clean-windows:
+	rm -rf $(WIN_BUILD)
+# --- end of the Windows block
