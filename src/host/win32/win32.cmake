@@ -1,0 +1,8 @@
+# The window's program on Windows, zun-korba.exe: the kit's frontend over the Windows API
+# (src/host/win32), a program of the GUI subsystem linked whole like the others.
+zk_layer(zk_win32 host/win32 zk_host_common)
+target_compile_definitions(zk_win32 PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+target_link_libraries(zk_win32 PRIVATE ole32 winmm shell32)
+add_executable(zun-korba WIN32 src/app/win32_main.cpp)
+target_link_libraries(zun-korba PRIVATE zk_app zk_win32 zk_options shell32)
+zk_windows_resources(zun-korba "ZUN KORBA")
