@@ -106,15 +106,21 @@ AudioOpened WasapiAudio::open(AudioSource& source) {
     source_ = &source;
     dead_ = false;
     lost_ = false;
+    pulling_ = true;
     thread_ = std::thread([this] { pull_loop(); });
-    run(true);
+    if (const HRESULT hr = client_->Start(); FAILED(hr)) {
+        close();
+        out = {};
+        out.why_not = hresult("starting the sound device", hr);
+    }
     return out;
 }
 
 void WasapiAudio::run(bool on) {
-    if (!client_) return;
-    const HRESULT hr = on ? client_->Start() : client_->Stop();
-    if (device_gone(hr)) lost_ = true;
+    // Stopped, the stream plays silence rather than stopping the device: a device started again
+    // takes a time of its own to play (a few milliseconds that vary), and the next tone would be
+    // off by that much. What it costs is a wake-up a period, as SDL's paused device has.
+    pulling_ = on;
 }
 
 void WasapiAudio::close() {
@@ -161,6 +167,12 @@ bool WasapiAudio::fill() {
         BYTE* data = nullptr;
         hr = render_->GetBuffer(period_frames_, &data);
         if (FAILED(hr)) return !device_gone(hr);
+        if (!pulling_) {
+            hr = render_->ReleaseBuffer(period_frames_, AUDCLNT_BUFFERFLAGS_SILENT);
+            if (FAILED(hr)) return !device_gone(hr);
+            padding += period_frames_;
+            continue;
+        }
         source_->render(mono, static_cast<int>(period_frames_), clock_());
         for (unsigned i = 0; i < period_frames_; ++i) {
             const float v = std::clamp(mono[i], -1.0f, 1.0f);

@@ -43,7 +43,8 @@ private:
     unsigned buffer_frames_ = 0, period_frames_ = 0, channels_ = 1, bits_ = 32;
     bool is_float_ = true;
     std::atomic<bool> lost_{false};
-    bool dead_ = false;  // the thread's: the device failed, nothing more is asked of it
+    std::atomic<bool> pulling_{false};  // false: silence, the kit not asked
+    bool dead_ = false;                 // the thread's: the device failed, nothing more is asked of it
 };
 
 }  // namespace zk
