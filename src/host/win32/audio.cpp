@@ -108,7 +108,7 @@ AudioOpened WasapiAudio::open(AudioSource& source) {
     lost_ = false;
     pulling_ = true;
     thread_ = std::thread([this] { pull_loop(); });
-    if (const HRESULT hr = client_->Start(); FAILED(hr)) {
+    if (FAILED(hr = client_->Start())) {
         close();
         out = {};
         out.why_not = hresult("starting the sound device", hr);
