@@ -1,6 +1,7 @@
 // zun-korba: the program in a real window.
 #include <unistd.h>
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -58,6 +59,10 @@ int replay(const zk::ProgramOptions& o, const zk::SdlHostOptions& host_options) 
 
 int main(int argc, char** argv) {
     zk::open_missing_standard_descriptors();
+    // A recording into a pipe whose reader has gone, or into a file over its size limit, is a write
+    // that fails: the recording stops with one line and the game goes on, as on a full disk.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     const zk::CommandLine command_line = zk::parse_command_line(argc, argv, std::cout, std::cerr);
     if (command_line.exit_status) return *command_line.exit_status;
     const zk::ProgramOptions& o = command_line.options;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -30,6 +31,16 @@ int SessionRecorder::open_file(const std::string& path, std::string& why, bool* 
     if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), kFlags);
     if (fd < 0) {
         why = std::strerror(errno);
+        return -1;
+    }
+    // A regular file is the recording of one program at a time: a second one writing into it at
+    // its own offsets would leave neither's session whole. The lock lasts while the file is open;
+    // where the file system keeps no locks, the file is recorded into all the same.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        why = "another program is recording into it";
+        ::close(fd);
+        if (created) *created = false;  // the other program's file now, whoever made it
         return -1;
     }
     const int flags = ::fcntl(fd, F_GETFL);

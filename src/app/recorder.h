@@ -35,7 +35,8 @@ public:
     // Opens (creates) the file to record into: -1 and the reason in `why` when it cannot be
     // written. An existing file is not emptied until the recording's first lines are written to
     // it; a write that fails cuts a regular file back to its last whole line.
-    // `created` (when given) tells whether the file is a new one.
+    // A regular file is locked while it is recorded into: a second program is refused ("another
+    // program is recording into it"). `created` (when given) tells whether the file is a new one.
     static int open_file(const std::string& path, std::string& why, bool* created = nullptr);
 
     // Takes `fd` (open for writing) and closes it; `name` is the file's name in the notice.

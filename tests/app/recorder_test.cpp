@@ -387,6 +387,38 @@ TEST(Recorder, AnExistingFileIsReplacedOnlyOnceTheSessionIsRecorded) {
     fs::remove_all(dir);
 }
 
+// One recording at a time into a file: a second opening is refused, with nothing touched, until
+// the first is closed. Devices are not files: two recordings may go to /dev/null.
+TEST(Recorder, AFileBeingRecordedIntoIsRefusedToASecondRecording) {
+    const fs::path dir = fs::temp_directory_path() / ("zk_twice_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "session.txt").string();
+    std::string why;
+    bool created = false;
+    const int first = SessionRecorder::open_file(path, why, &created);
+    ASSERT_GE(first, 0) << why;
+    EXPECT_TRUE(created);
+    ASSERT_EQ(::write(first, "# kept\n", 7), 7);
+    bool second_created = true;
+    EXPECT_EQ(SessionRecorder::open_file(path, why, &second_created), -1);
+    EXPECT_EQ(why, "another program is recording into it");
+    EXPECT_FALSE(second_created);
+    EXPECT_EQ(read_text(path), "# kept\n");
+    ::close(first);
+    const int again = SessionRecorder::open_file(path, why);
+    EXPECT_GE(again, 0) << why;
+    ::close(again);
+
+    const int null1 = SessionRecorder::open_file("/dev/null", why);
+    const int null2 = SessionRecorder::open_file("/dev/null", why);
+    EXPECT_GE(null1, 0);
+    EXPECT_GE(null2, 0) << why;
+    ::close(null1);
+    ::close(null2);
+    fs::remove_all(dir);
+}
+
 // A disk that fills up in the middle of a line: the file is cut back to its last whole line, so
 // that it parses and replays up to there, and the game goes on. The file-size limit stands in for
 // the full disk (the same partial write, then EFBIG); a small tmpfs where one can be mounted.
