@@ -1,7 +1,4 @@
 // zun-korba: the program in a real window.
-#include <unistd.h>
-
-#include <csignal>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -13,6 +10,7 @@
 #include "app/runner.h"
 #include "app/startup.h"
 #include "app/std_streams.h"
+#include "host/common/os.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
 #include "host/headless/script_files.h"
@@ -61,8 +59,7 @@ int main(int argc, char** argv) {
     zk::open_missing_standard_descriptors();
     // A recording into a pipe whose reader has gone, or into a file over its size limit, is a write
     // that fails: the recording stops with one line and the game goes on, as on a full disk.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    zk::os::ignore_write_signals();
     const zk::CommandLine command_line = zk::parse_command_line(argc, argv, std::cout, std::cerr);
     if (command_line.exit_status) return *command_line.exit_status;
     const zk::ProgramOptions& o = command_line.options;
@@ -79,31 +76,30 @@ int main(int argc, char** argv) {
         if (!o.replay.empty()) return replay(o, host_options);
         // The recording's file is opened before the window, so that a bad name ends nothing begun;
         // an existing file is replaced only once the session is being recorded.
-        int record_fd = -1;
+        zk::os::WriteFile record_file;
         bool record_created = false;
         if (!o.record.empty()) {
             std::string why;
-            record_fd = zk::SessionRecorder::open_file(o.record, why, &record_created);
-            if (record_fd < 0) {
+            record_file = zk::SessionRecorder::open_file(o.record, why, &record_created);
+            if (!record_file.is_open()) {
                 std::cerr << "zun-korba: cannot write the recording '" << o.record << "': " << why << '\n';
                 return zk::exit_code(zk::ExitStatus::bad_use);
             }
         }
         // No window: a file made for the recording goes again, one that was there is left as it was.
         struct Unrecorded {
-            int& fd;
+            zk::os::WriteFile& file;
             bool created;
             const std::string& path;
             ~Unrecorded() {
-                if (fd < 0) return;
-                ::close(fd);
-                if (created) ::unlink(path.c_str());
+                if (!file.is_open()) return;
+                (void)file.close();
+                if (created) zk::os::remove_file(path);
             }
-        } unrecorded{record_fd, record_created, o.record};
+        } unrecorded{record_file, record_created, o.record};
         zk::SdlHost host(host_options);
-        if (record_fd < 0) return zk::run_program(host, std::cerr);
-        const int fd = std::exchange(record_fd, -1);  // the recorder has it now
-        zk::SessionRecorder recorder(host, fd, "'" + o.record + "'",
+        if (!record_file.is_open()) return zk::run_program(host, std::cerr);
+        zk::SessionRecorder recorder(host, std::move(record_file), "'" + o.record + "'",
                                      [](const std::string& line) { std::cerr << "zun-korba: " << line << '\n'; });
         const int status = zk::run_program(recorder, std::cerr);
         // A recording lost on the way is not a success, though the game went on.

@@ -58,7 +58,8 @@ public:
     // Closes it, telling a failure (a write the file system refuses only at the close).
     std::string close();
     // Takes a lock on the file that a second program's attempt on the same file fails to get,
-    // held until this file is closed (or the program ends); false (and why) when another holds it.
+    // held until this file is closed (or the program ends). False (and why) only when another
+    // holds it: on a file system that keeps no locks the file goes unlocked.
     bool lock_exclusively(std::string& why);
 
     // Only for the seam's own implementations.
@@ -135,5 +136,21 @@ private:
 
 // The program's process id, for temporary names.
 unsigned long process_id();
+
+// A shared library loaded (dlopen, LoadLibraryW), unloaded when it goes: the test frontends'
+// way to a libretro core.
+class Library {
+public:
+    // Loads it, throwing std::runtime_error with the system's reason when it cannot.
+    explicit Library(const std::string& path);
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    // The address of an exported symbol, or null.
+    void* symbol(const char* name) const;
+
+private:
+    void* handle_ = nullptr;
+};
 
 }  // namespace zk::os

@@ -135,8 +135,8 @@ WriteFile open_for_writing(const std::string& path, std::string& why) {
 
 bool WriteFile::lock_exclusively(std::string& why) {
     // A lock of the open file (not of the name): it goes with the last descriptor, a crash included.
-    if (::flock(fd_of(handle_), LOCK_EX | LOCK_NB) == 0) return true;
-    why = errno == EWOULDBLOCK ? "another program is recording into it" : error_text(errno);
+    if (::flock(fd_of(handle_), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return true;
+    why = "another program is recording into it";
     return false;
 }
 

@@ -237,7 +237,8 @@ bool WriteFile::lock_exclusively(std::string& why) {
     at.OffsetHigh = 0x7FFFFFFFu;
     if (LockFileEx(handle_of(handle_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return true;
     const DWORD e = GetLastError();
-    why = e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING ? "another program is recording into it" : error_text(e);
+    if (e != ERROR_LOCK_VIOLATION && e != ERROR_IO_PENDING) return true;
+    why = "another program is recording into it";
     return false;
 }
 
