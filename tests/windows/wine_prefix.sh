@@ -12,8 +12,10 @@ case $what in
     rm -rf "$ZK_WINE_DIR"
     mkdir -p "$HOME" "$WINEPREFIX"
     start=$(date +%s%N)
-    "$ZK_WINESERVER" -p  # stays up between the tests' programs, until `down`
-    "$ZK_WINE" wineboot -i >/dev/null 2>&1
+    # The server stays up between the tests' programs, until `down`; it and the prefix's own
+    # processes hold none of this test's streams (ctest waits for those to close).
+    "$ZK_WINESERVER" -p </dev/null >/dev/null 2>&1
+    "$ZK_WINE" wineboot -i </dev/null >/dev/null 2>&1
     echo "wineboot of a fresh prefix: $(( ($(date +%s%N) - start) / 1000000 )) ms"
     ;;
   down)
