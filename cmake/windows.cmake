@@ -63,6 +63,14 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/src/host/win32/win32.cmake)
   include(${CMAKE_SOURCE_DIR}/src/host/win32/win32.cmake)
 endif()
 
+# The test frontend's short session on the core, to hold the DLL against the native core.
+if(TARGET zun_korba_libretro)
+  add_executable(core_session tests/windows/core_session.cpp)
+  target_link_libraries(core_session PRIVATE zk_libretro)
+  target_include_directories(core_session PRIVATE ${CMAKE_SOURCE_DIR}/tests ${ZK_LIBRETRO_INCLUDE})
+  target_compile_definitions(core_session PRIVATE ZK_VERSION="${PROJECT_VERSION}" ZK_LIBRETRO_CORE="")
+endif()
+
 # The zip for players: the programs, the core with its .info, a README and the copyright notice.
 set(ZK_ZIP_DIR ${CMAKE_BINARY_DIR}/zip/zun-korba)
 set(ZK_ZIP ${CMAKE_BINARY_DIR}/zun-korba-windows.zip)
@@ -91,10 +99,10 @@ add_custom_command(OUTPUT ${ZK_ZIP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZK_ZIP_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZK_ZIP_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${ZK_ZIP_FILES} ${ZK_ZIP_DIR}
-  COMMAND ${CMAKE_STRIP} --strip-debug ${ZK_ZIP_BINARIES}
+  COMMAND ${CMAKE_STRIP} --strip-all ${ZK_ZIP_BINARIES}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${ZK_ZIP}
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip
-          ${CMAKE_COMMAND} -E tar cf ${ZK_ZIP} --format=zip --mtime=2026-01-01T00:00:00Z zun-korba
+          ${CMAKE_COMMAND} -E tar cf ${ZK_ZIP} --format=zip "--mtime=2026-01-01 00:00:00 UTC" zun-korba
   DEPENDS ${ZK_ZIP_TARGETS} ${ZK_ZIP_FILES}
   COMMENT "Packing ${ZK_ZIP}"
   VERBATIM)

@@ -4,8 +4,6 @@
 // message box.
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -14,7 +12,9 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/std_streams.h"
 #include "app/window_program.h"
+#include "host/common/os.h"
 #include "host/win32/text.h"
 #include "host/win32/win32_host.h"
 
@@ -43,24 +43,15 @@ void message_box(const std::string& text, bool error) {
                 MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
 }
 
-// The command line as Windows keeps it, in UTF-16, whatever the code page: as UTF-8.
-std::vector<std::string> arguments() {
-    std::vector<std::string> out;
-    int n = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n);
-    for (int i = 0; wide && i < n; ++i) out.push_back(zk::utf8_from_utf16(reinterpret_cast<const char16_t*>(wide[i])));
-    LocalFree(wide);
-    return out;
-}
-
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const bool text_streams = find_text_streams();
-    std::vector<std::string> args = arguments();
+    zk::open_missing_standard_descriptors();  // and binary: a '\n' never becomes "\r\n"
+    std::vector<std::string> args = zk::os::arguments(argc, argv);
     if (args.empty()) args.emplace_back("zun-korba");
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::vector<const char*> args_c;
+    for (const std::string& a : args) args_c.push_back(a.c_str());
     std::ostringstream out, err;
     const zk::CommandLine command_line = zk::parse_command_line(
         static_cast<int>(argv.size()), argv.data(), text_streams ? std::cout : out, text_streams ? std::cerr : err);

@@ -1,7 +1,5 @@
 #include "app/window_program.h"
 
-#include <unistd.h>
-
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -11,6 +9,7 @@
 #include "app/recorder.h"
 #include "app/runner.h"
 #include "app/startup.h"
+#include "host/common/os.h"
 #include "host/common/script.h"
 #include "host/common/script_player.h"
 #include "host/headless/script_files.h"
@@ -56,31 +55,30 @@ int record_or_play(const ProgramOptions& o, const OpenWindow& open_window) {
     if (!o.replay.empty()) return replay(o, open_window);
     // The recording's file is opened before the window, so that a bad name ends nothing begun;
     // an existing file is replaced only once the session is being recorded.
-    int record_fd = -1;
+    os::WriteFile record_file;
     bool record_created = false;
     if (!o.record.empty()) {
         std::string why;
-        record_fd = SessionRecorder::open_file(o.record, why, &record_created);
-        if (record_fd < 0) {
+        record_file = SessionRecorder::open_file(o.record, why, &record_created);
+        if (!record_file.is_open()) {
             std::cerr << "zun-korba: cannot write the recording '" << o.record << "': " << why << '\n';
             return exit_code(ExitStatus::bad_use);
         }
     }
     // No window: a file made for the recording goes again, one that was there is left as it was.
     struct Unrecorded {
-        int& fd;
+        os::WriteFile& file;
         bool created;
         const std::string& path;
         ~Unrecorded() {
-            if (fd < 0) return;
-            ::close(fd);
-            if (created) ::unlink(path.c_str());
+            if (!file.is_open()) return;
+            (void)file.close();
+            if (created) os::remove_file(path);
         }
-    } unrecorded{record_fd, record_created, o.record};
+    } unrecorded{record_file, record_created, o.record};
     const std::unique_ptr<Frontend> host = open_window();
-    if (record_fd < 0) return run_program(*host, std::cerr);
-    const int fd = std::exchange(record_fd, -1);  // the recorder has it now
-    SessionRecorder recorder(*host, fd, "'" + o.record + "'",
+    if (!record_file.is_open()) return run_program(*host, std::cerr);
+    SessionRecorder recorder(*host, std::move(record_file), "'" + o.record + "'",
                              [](const std::string& line) { std::cerr << "zun-korba: " << line << '\n'; });
     const int status = run_program(recorder, std::cerr);
     // A recording lost on the way is not a success, though the game went on.

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "host/common/frontend.h"
+#include "host/common/os.h"
 #include "host/common/screenshot.h"
 
 namespace zk {
 
 void Frontend::save_screenshot_now() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = os::local_time(now);
     if (!screenshots_) {
         // Scaled, encoded and kept away from the game's thread, in order: the platform keeps the
         // file where it keeps such things.

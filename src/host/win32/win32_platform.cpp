@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/common/os.h"
 #include "host/common/save_file.h"
 #include "host/win32/keymap.h"
 
@@ -82,11 +83,7 @@ double Win32Platform::now() {
     return static_cast<double>(t.QuadPart - origin_.QuadPart) / static_cast<double>(frequency_.QuadPart);
 }
 
-TimeOfDay Win32Platform::time_of_day() {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    return {t.wHour, t.wMinute, std::min<int>(t.wSecond, 59), t.wMilliseconds / 10};
-}
+TimeOfDay Win32Platform::time_of_day() { return os::time_of_day_now(); }
 
 void Win32Platform::wait_until(double t) {
     for (;;) {
