@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     for (const std::string& a : args) args_c.push_back(a.c_str());
     std::ostringstream out, err;
     const zk::CommandLine command_line = zk::parse_command_line(
-        static_cast<int>(argv.size()), argv.data(), text_streams ? std::cout : out, text_streams ? std::cerr : err);
+        static_cast<int>(args_c.size()), args_c.data(), text_streams ? std::cout : out, text_streams ? std::cerr : err);
     if (command_line.exit_status) {
         if (!text_streams) message_box(out.str() + err.str(), !err.str().empty());
         return *command_line.exit_status;
