@@ -11,9 +11,9 @@
 namespace {
 
 constexpr double kRate = 48000;
-constexpr int kWindow = 48;             // 1 ms of samples for the level
-constexpr double kSilence = 0.002;      // below this level a millisecond is silent
-constexpr int kGapWindows = 5;          // silent milliseconds that end a burst
+constexpr int kWindow = 48;         // 1 ms of samples for the level
+constexpr double kSilence = 0.002;  // below this level a millisecond is silent
+constexpr int kGapWindows = 5;      // silent milliseconds that end a burst
 
 struct Burst {
     double start, length, hz;
