@@ -63,6 +63,10 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/src/host/win32/win32.cmake)
   include(${CMAKE_SOURCE_DIR}/src/host/win32/win32.cmake)
 endif()
 
+# The system seam's cases, run under Wine against the native build's.
+add_executable(seam_check tests/windows/seam_check.cpp)
+target_link_libraries(seam_check PRIVATE zk_host_common)
+
 # The test frontend's short session on the core, to hold the DLL against the native core.
 if(TARGET zun_korba_libretro)
   add_executable(core_session tests/windows/core_session.cpp)

@@ -238,7 +238,7 @@ bool WriteFile::lock_exclusively(std::string& why) {
     if (LockFileEx(handle_of(handle_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return true;
     const DWORD e = GetLastError();
     if (e != ERROR_LOCK_VIOLATION && e != ERROR_IO_PENDING) return true;
-    why = "another program is recording into it";
+    why = "another program holds a lock on it";
     return false;
 }
 
