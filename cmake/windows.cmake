@@ -63,6 +63,10 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/src/host/win32/win32.cmake)
   include(${CMAKE_SOURCE_DIR}/src/host/win32/win32.cmake)
 endif()
 
+# The system seam's cases, run under Wine against the native build's.
+add_executable(seam_check tests/windows/seam_check.cpp)
+target_link_libraries(seam_check PRIVATE zk_host_common)
+
 # The test frontend's short session on the core, to hold the DLL against the native core.
 if(TARGET zun_korba_libretro)
   add_executable(core_session tests/windows/core_session.cpp)
@@ -93,17 +97,18 @@ list(APPEND ZK_ZIP_FILES ${CMAKE_BINARY_DIR}/zip-files/README.txt ${CMAKE_BINARY
 if(TARGET zun_korba_libretro)
   list(APPEND ZK_ZIP_FILES ${CMAKE_BINARY_DIR}/zun_korba_libretro.info)
 endif()
-# The programs stripped of their debugging information, at a fixed time stamp: the same tree
-# makes the same zip.
+# The programs stripped of their symbols, at a fixed time stamp: the same tree makes the same zip.
+set(ZK_ZIP_CONTENTS ${ZK_ZIP_BINARIES} ${CMAKE_BINARY_DIR}/zip-files/README.txt ${CMAKE_BINARY_DIR}/zip-files/copyright.txt)
+if(TARGET zun_korba_libretro)
+  list(APPEND ZK_ZIP_CONTENTS ${CMAKE_BINARY_DIR}/zun_korba_libretro.info)
+endif()
 add_custom_command(OUTPUT ${ZK_ZIP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZK_ZIP_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZK_ZIP_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${ZK_ZIP_FILES} ${ZK_ZIP_DIR}
-  COMMAND ${CMAKE_STRIP} --strip-all ${ZK_ZIP_BINARIES}
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZK_ZIP}
-  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip
-          ${CMAKE_COMMAND} -E tar cf ${ZK_ZIP} --format=zip "--mtime=2026-01-01 00:00:00 UTC" zun-korba
-  DEPENDS ${ZK_ZIP_TARGETS} ${ZK_ZIP_FILES}
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=1767225600 ${CMAKE_STRIP} --strip-all ${ZK_ZIP_BINARIES}
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/make_zip.py ${ZK_ZIP} zun-korba ${ZK_ZIP_CONTENTS}
+  DEPENDS ${ZK_ZIP_TARGETS} ${ZK_ZIP_FILES} ${CMAKE_SOURCE_DIR}/tools/make_zip.py
   COMMENT "Packing ${ZK_ZIP}"
   VERBATIM)
 add_custom_target(zk_windows_zip ALL DEPENDS ${ZK_ZIP})

@@ -22,6 +22,14 @@ add_test(NAME Wine.RunnerMatchesTheNativeRunner
           --work ${CMAKE_BINARY_DIR}/wine-runner)
 list(APPEND ZK_WINE_TESTS Wine.RunnerMatchesTheNativeRunner)
 
+# The system seam's cases, the same lines from each system.
+add_executable(seam_check tests/windows/seam_check.cpp)
+target_link_libraries(seam_check PRIVATE zk_host_common)
+add_test(NAME Wine.SystemSeamAnswersAsOnLinux
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine_seam_test.sh ${ZK_WINE_DIR} $<TARGET_FILE:seam_check>
+          ${ZK_WINDOWS_BUILD}/seam_check.exe ${CMAKE_BINARY_DIR}/wine-seam)
+list(APPEND ZK_WINE_TESTS Wine.SystemSeamAnswersAsOnLinux)
+
 if(TARGET zun_korba_libretro)
   add_executable(core_session tests/windows/core_session.cpp)
   target_link_libraries(core_session PRIVATE zk_libretro)

@@ -27,6 +27,7 @@ os::WriteFile SessionRecorder::open_file(const std::string& path, std::string& w
     // its own offsets would leave neither's session whole. The lock lasts while the file is open;
     // where the file system keeps no locks, the file is recorded into all the same.
     if (file.regular() && !file.lock_exclusively(why)) {
+        why = "another program is recording into it";
         if (created) *created = false;  // the other program's file now, whoever made it
         return {};
     }

@@ -165,6 +165,34 @@ def hostile_case(args, index, what, script, outdir, argv, windows_differs):
         fail(f"hostile: {what}: Windows left {left} beside OUTDIR")
 
 
+def full_disk(args):
+    """A disk that fills up under OUTDIR (a 100 KB tmpfs, where this test may mount one): the first
+    63 KB dump is written, the second refused with the same words, and nothing of it left."""
+    answers = {}
+    for side in ("native", "windows"):
+        out = os.path.join(args.work, f"full-{side}")
+        os.makedirs(out)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=100k", "tmpfs", out],
+                          stderr=subprocess.DEVNULL).returncode != 0:
+            print("full disk: cannot mount a tmpfs here (not root?); skipped")
+            return
+        script = os.path.join(args.work, "full.txt")
+        with open(script, "w") as f:
+            f.write("wait\ndump a.bin\ndump b.bin\n")
+        try:
+            cmd = [args.native] if side == "native" else [args.wine_run, args.wine_dir, args.exe]
+            answers[side] = run(cmd + [script, out]) + (sorted(os.listdir(out)),)
+        finally:
+            subprocess.run(["umount", out])
+    native, windows = answers["native"], answers["windows"]
+    want = b"line 3: dump: cannot write 'b.bin': No space left on device"
+    if windows[0] != 2 or want not in windows[2] or (native[0], native[2]) != (windows[0], windows[2]):
+        fail(f"full disk: native {native[0]} {native[2]!r}, Windows {windows[0]} {windows[2]!r}")
+    if windows[3] != ["a.bin"]:
+        fail(f"full disk: Windows left {windows[3]} in OUTDIR, not a.bin alone")
+    print(f"full disk: status {windows[0]}, {windows[2].decode().strip()}; left {windows[3]}")
+
+
 def main():
     ap = argparse.ArgumentParser()
     for opt in ("--wine-dir", "--native", "--exe", "--scripts", "--work"):
@@ -189,6 +217,7 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
         list(pool.map(lambda c: hostile_case(args, c[0], *c[1]), enumerate(HOSTILE)))
     print(f"{len(HOSTILE)} hostile cases in {time.monotonic() - start:.1f} s")
+    full_disk(args)
     if failures:
         print(f"{len(failures)} differences")
         return 1

@@ -136,7 +136,7 @@ WriteFile open_for_writing(const std::string& path, std::string& why) {
 bool WriteFile::lock_exclusively(std::string& why) {
     // A lock of the open file (not of the name): it goes with the last descriptor, a crash included.
     if (::flock(fd_of(handle_), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return true;
-    why = "another program is recording into it";
+    why = "another program holds a lock on it";
     return false;
 }
 

@@ -114,6 +114,18 @@ bool is_reparse_point(const BY_HANDLE_FILE_INFORMATION& info) {
     return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+// CREATE_NEW: nothing already there is opened, a link at the name included.
+std::intptr_t create_exclusively(const std::wstring& path, std::string& why, bool* exists) {
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        if (exists) *exists = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS;
+        why = error_text(e);
+    }
+    return to_int(h);
+}
+
 }  // namespace
 
 std::vector<std::string> arguments(int argc, char** argv) {
@@ -238,7 +250,7 @@ bool WriteFile::lock_exclusively(std::string& why) {
     if (LockFileEx(handle_of(handle_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return true;
     const DWORD e = GetLastError();
     if (e != ERROR_LOCK_VIOLATION && e != ERROR_IO_PENDING) return true;
-    why = "another program is recording into it";
+    why = "another program holds a lock on it";
     return false;
 }
 
@@ -249,15 +261,7 @@ WriteFile create_new(const std::string& path, std::string& why, bool* exists) {
         why = path.empty() ? "No such file or directory" : kNotUtf8;
         return {};
     }
-    // CREATE_NEW: nothing already there is opened, a link at the name included.
-    const HANDLE h = CreateFileW(w.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD e = GetLastError();
-        if (exists) *exists = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS;
-        why = error_text(e);
-    }
-    return WriteFile(to_int(h));
+    return WriteFile(create_exclusively(w, why, exists));
 }
 
 WriteFile open_for_writing(const std::string& path, std::string& why) {
@@ -387,17 +391,23 @@ std::string Folder::open(const std::string& path) {
     return {};
 }
 
-Folder::Sub Folder::open_sub(const std::string& name, Folder& out, std::string& why) const {
+bool Folder::member(const std::string& name, std::wstring& full, std::string& why) const {
     std::wstring w;
     if (!wide(name, w)) {
         why = kNotUtf8;
-        return Sub::failed;
+        return false;
     }
     if (!plain_component(w)) {
         why = kNotAName;
-        return Sub::failed;
+        return false;
     }
-    const std::wstring full = path_ + L"\\" + w;
+    full = path_ + L"\\" + w;
+    return true;
+}
+
+Folder::Sub Folder::open_sub(const std::string& name, Folder& out, std::string& why) const {
+    std::wstring full;
+    if (!member(name, full, why)) return Sub::failed;
     const HANDLE h = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -419,16 +429,8 @@ Folder::Sub Folder::open_sub(const std::string& name, Folder& out, std::string& 
 }
 
 Folder::Entry Folder::entry(const std::string& name, std::string& why) const {
-    std::wstring w;
-    if (!wide(name, w)) {
-        why = kNotUtf8;
-        return Entry::failed;
-    }
-    if (!plain_component(w)) {
-        why = kNotAName;
-        return Entry::failed;
-    }
-    const std::wstring full = path_ + L"\\" + w;
+    std::wstring full;
+    if (!member(name, full, why)) return Entry::failed;
     const HANDLE h =
         CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -453,39 +455,23 @@ Folder::Entry Folder::entry(const std::string& name, std::string& why) const {
 
 WriteFile Folder::create_new(const std::string& name, std::string& why, bool* exists) const {
     if (exists) *exists = false;
-    std::wstring w;
-    if (!wide(name, w)) {
-        why = kNotUtf8;
-        return {};
-    }
-    if (!plain_component(w)) {
-        why = kNotAName;
-        return {};
-    }
-    const std::wstring full = path_ + L"\\" + w;
-    const HANDLE h = CreateFileW(full.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD e = GetLastError();
-        if (exists) *exists = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS;
-        why = error_text(e);
-    }
-    return WriteFile(to_int(h));
+    std::wstring full;
+    if (!member(name, full, why)) return {};
+    return WriteFile(create_exclusively(full, why, exists));
 }
 
 std::string Folder::rename(const std::string& from, const std::string& to) const {
-    std::wstring wf, wt;
-    if (!wide(from, wf) || !wide(to, wt)) return kNotUtf8;
-    if (!plain_component(wf) || !plain_component(wt)) return kNotAName;
-    const std::wstring a = path_ + L"\\" + wf, b = path_ + L"\\" + wt;
+    std::wstring a, b;
+    std::string why;
+    if (!member(from, a, why) || !member(to, b, why)) return why;
     if (!MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING)) return last_error();
     return {};
 }
 
 void Folder::remove(const std::string& name) const {
-    std::wstring w;
-    if (!wide(name, w) || !plain_component(w)) return;
-    DeleteFileW((path_ + L"\\" + w).c_str());
+    std::wstring full;
+    std::string why;
+    if (member(name, full, why)) DeleteFileW(full.c_str());
 }
 
 unsigned long process_id() { return GetCurrentProcessId(); }
