@@ -4,7 +4,8 @@
 # it), a screenshot (Ctrl+F5), a name typed, sound on, game 1 chosen, the demo's bounces recorded
 # by parec (frequency, length and spacing), the funnel steered by the captured pointer, the game
 # left through its own screens; each session's recording replayed on the other system (--check);
-# Alt+F4 and a window manager's close ending the program with status 0. Every wait is bounded.
+# the sound server lost and back (told once, heard again); Alt+F4 and a window manager's close
+# ending the program with status 0. Every wait is bounded.
 #
 #   wine_window_test.sh NATIVE_BUILD EXE WINE_DIR WORK
 set -uo pipefail
@@ -197,7 +198,8 @@ mkdir -p "$work/replay-out"
 grep -qx 'check same' "$work/native.rec.check" ||
   fail "the Linux session's recording in zun-korba.exe: $(grep '^check' "$work/native.rec.check")"
 
-# --- Alt+F4, and a window manager's close (its WM_DELETE_WINDOW): status 0
+# --- Alt+F4 (after the sound server has gone and come back), and a window manager's close (its
+# WM_DELETE_WINDOW): status 0
 declare -A end_ms
 for how in alt+F4 close; do
   t0=$(date +%s%N)
@@ -208,6 +210,26 @@ for how in alt+F4 close; do
   window_ms[$how]=$window_at
   first_picture "$win" "$t0" "$work/$how.first.png" || fail "$how: the window stayed black"
   first_picture_ms[$how]=$picture_at
+  if [ $how = alt+F4 ]; then
+    # The sound server goes away in the demo, and comes back: told once, then heard again.
+    k() { xdotool key --window "$win" "$@" 2>/dev/null; sleep 0.6; }
+    sleep 1; k space; k space
+    xdotool type --window "$win" Ada 2>/dev/null; k Return
+    xdotool type --window "$win" y 2>/dev/null; k Return
+    xdotool type --window "$win" 1 2>/dev/null; k Return
+    sleep 1
+    kill "$daemon"
+    wait "$daemon" 2>/dev/null
+    sleep 2
+    start_daemon pulse-again.log || fail "the sound server did not start again"
+    start_recording "$work/again.raw" || fail "parec recorded nothing"
+    sleep 5
+    stop_recording
+    gone=$(grep -c 'the sound device is gone' "$work/$how.err")
+    [ "$gone" = 1 ] || fail "the sound device's loss was told $gone times: $(cat "$work/$how.err")"
+    heard=$(bounces again | grep -c '')
+    [ "$heard" -ge 3 ] || fail "after the sound server came back, $heard bounces were heard"
+  fi
   sleep 0.5
   t0=$(date +%s%N)
   if [ $how = close ]; then "$native/zk_x_close" "$win"; else xdotool key --window "$win" alt+F4 2>/dev/null; fi
@@ -223,5 +245,6 @@ echo "wine_window: launch to window / first picture: Linux ${window_ms[native]} 
   "${window_ms[alt+F4]} / ${first_picture_ms[alt+F4]} ms and ${window_ms[close]} / ${first_picture_ms[close]} ms"
 echo "wine_window: bounces (start s, length ms, Hz): Linux $(awk '{printf "%s/%s/%s ", $2, $3, $4}' "$work/native.bounces")"
 echo "wine_window:                                   Wine  $(awk '{printf "%s/%s/%s ", $2, $3, $4}' "$work/wine.bounces")"
+echo "wine_window: the sound server lost in the demo: told once; $heard bounces heard once it was back"
 echo "wine_window: Alt+F4 ended it in ${end_ms[alt+F4]} ms, the close in ${end_ms[close]} ms (Wine's own end included), status 0"
 echo "wine_window: recordings: $(grep -c '' "$work/wine.rec") lines from Wine checked on Linux, $(grep -c '' "$work/native.rec") from Linux in zun-korba.exe: check same"
