@@ -62,6 +62,8 @@ Win32Platform::Win32Platform(const Win32HostOptions& options)
     timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
     if (!timer_) coarse_timer_ = timeBeginPeriod(1) == TIMERR_NOERROR;
     if (screenshot_folder_.empty()) screenshot_folder_ = pictures_folder();
+    // Playing with the mouse alone, the screen must not go dark (SDL's windows keep it on too).
+    SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
     g_quit_window = window_.hwnd();
     SetConsoleCtrlHandler(&console_quit, TRUE);
     ready_ = true;
@@ -70,6 +72,7 @@ Win32Platform::Win32Platform(const Win32HostOptions& options)
 Win32Platform::~Win32Platform() {
     g_quit_window = nullptr;
     SetConsoleCtrlHandler(&console_quit, FALSE);
+    SetThreadExecutionState(ES_CONTINUOUS);
     audio_.close();
     if (captured_) capture_pointer(false);
     if (timer_) CloseHandle(timer_);

@@ -40,6 +40,16 @@ HICON make_icon(int size) {
     return out;
 }
 
+// The screen's dots per inch (Windows 10 1607 and later tell it; 96 before).
+UINT system_dpi() {
+    using GetDpi = UINT(WINAPI*)();
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    auto get =
+        user32 ? reinterpret_cast<GetDpi>(reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForSystem"))) : nullptr;
+    const UINT dpi = get ? get() : 96;
+    return dpi ? dpi : 96;
+}
+
 }  // namespace
 
 Win32Window::Win32Window(const wchar_t* title, int width, int height, bool fullscreen, WindowMessages& messages)
@@ -58,9 +68,13 @@ Win32Window::Win32Window(const wchar_t* title, int width, int height, bool fulls
     wc.lpszClassName = kClass;
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
         throw DisplayUnavailable("cannot open the window: the window class was refused");
+    // The size asked for is at 96 dots an inch, as SDL's on a high-density screen is in points:
+    // the program is DPI-aware (its manifest), so Windows does not blow its pixels up itself.
     // A window is never larger than 8K, whatever is asked: the DIB and what is laid out for it
     // stay bounded.
-    RECT r{0, 0, std::clamp(width, kMinWidth, kMaxWidth), std::clamp(height, kMinHeight, kMaxHeight)};
+    const UINT dpi = system_dpi();
+    RECT r{0, 0, std::clamp(MulDiv(width, static_cast<int>(dpi), 96), kMinWidth, kMaxWidth),
+           std::clamp(MulDiv(height, static_cast<int>(dpi), 96), kMinHeight, kMaxHeight)};
     AdjustWindowRectEx(&r, kWindowStyle, FALSE, 0);
     hwnd_ = CreateWindowExW(0, kClass, title, kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
                             r.bottom - r.top, nullptr, nullptr, instance, this);
