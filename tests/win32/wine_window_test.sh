@@ -138,6 +138,15 @@ session() {
   convert "$work/$who.left.png" -crop "${ww}x$((wh / 6))+0+$((wh * 3 / 4))" "$work/$who.left.funnel.png"
   convert "$work/$who.right.png" -crop "${ww}x$((wh / 6))+0+$((wh * 3 / 4))" "$work/$who.right.funnel.png"
   same "$work/$who.left.funnel.png" "$work/$who.right.funnel.png" && fail "$who: the funnel did not move"
+  # Ctrl+F10 lets it go: it leaves the window; a click in the window takes it back.
+  k ctrl+F10
+  xdotool mousemove_relative -- 3000 3000; sleep 0.5
+  eval "$(xdotool getmouselocation --shell)"
+  [ "$X" -ge $((wx + ww)) ] || [ "$Y" -ge $((wy + wh)) ] || fail "$who: Ctrl+F10 did not free the pointer ($X,$Y)"
+  xdotool mousemove $((wx + ww / 2)) $((wy + wh / 2)) click 1; sleep 0.5
+  xdotool mousemove_relative -- 3000 3000; sleep 0.5
+  eval "$(xdotool getmouselocation --shell)"
+  [ "$X" -lt $((wx + ww)) ] && [ "$Y" -lt $((wy + wh)) ] || fail "$who: a click did not take the pointer back ($X,$Y)"
   k Escape
   sleep 1
   leave() { k space; k space; xdotool type --window "$win" n 2>/dev/null; k Return; }
