@@ -4,7 +4,7 @@
 # it), a screenshot (Ctrl+F5), a name typed, sound on, game 1 chosen, the demo's bounces recorded
 # by parec (frequency, length and spacing), the funnel steered by the captured pointer, the game
 # left through its own screens; each session's recording replayed on the other system (--check);
-# the sound server lost and back (told once, heard again); Alt+F4 and a window manager's close
+# full screen, a resize, the sound server lost and back (told once, heard again); Alt+F4 and a window manager's close
 # ending the program with status 0. Every wait is bounded.
 #
 #   wine_window_test.sh NATIVE_BUILD EXE WINE_DIR WORK
@@ -116,7 +116,10 @@ session() {
     sleep 1
   fi
   k space; k space
-  xdotool type --window "$win" --delay 50 Ada 2>/dev/null; k Return
+  # The name through the X server's own keyboard (XTest: events sent to a window carry no Shift
+  # that Wine believes), a character outside ASCII in it.
+  xdotool windowfocus "$win" 2>/dev/null
+  xdotool type --delay 80 'Adé'; sleep 0.3; k Return
   xdotool type --window "$win" y 2>/dev/null; k Return
   xdotool type --window "$win" 1 2>/dev/null; k Return
   sleep 5  # the instructions' demo: six bounces or so
@@ -161,6 +164,12 @@ session() {
 declare -A window_ms first_picture_ms
 session native "$native/zun-korba" --record native.rec
 session wine "$ZK_WINE" "$exe" --record wine.rec
+
+# --- the name typed, as the game took it: "A", "d", and "é" as code page 437's 130
+for who in native wine; do
+  typed=$(awk '/^key Enter/ { exit } /^key / && $2 != "Space" { printf "%s ", $2 }' "$work/$who.rec")
+  [ "$typed" = "A d chr:130 " ] || fail "$who: the name was typed as '$typed'"
+done
 
 # --- the title, pixel for pixel
 same "$work/native.title.png" "$work/wine.title.png" ||
@@ -225,9 +234,22 @@ for how in alt+F4 close; do
   first_picture "$win" "$t0" "$work/$how.first.png" || fail "$how: the window stayed black"
   first_picture_ms[$how]=$picture_at
   if [ $how = alt+F4 ]; then
-    # The sound server goes away in the demo, and comes back: told once, then heard again.
+    # Full screen and back, a resize, and then the sound server goes away in the demo and comes
+    # back: told once, then heard again.
     k() { xdotool key --window "$win" "$@" 2>/dev/null; sleep 0.6; }
-    sleep 1; k space; k space
+    size() { xwininfo -id "$win" | awk '/Width/ {w = $2} /Height/ {h = $2} END {print w "x" h}'; }
+    # Alt+Enter covers the screen (Wine grants it with no window manager); F11 comes back.
+    sleep 1; k alt+Return
+    [ "$(size)" = 1024x768 ] || fail "Alt+Enter: the window is $(size), not the screen"
+    k F11
+    [ "$(size)" = 960x720 ] || fail "F11: the window is $(size), not as it was"
+    # Resized, the title stays at 4:3, black at the sides.
+    xdotool windowsize "$win" 700 300; sleep 1
+    shot "$win" "$work/resized.png"
+    [ "$(convert "$work/resized.png" -crop 140x300+0+0 -format %k info:)" = 1 ] &&
+      [ "$(convert "$work/resized.png" -crop 400x300+150+0 -format %k info:)" -gt 10 ] ||
+      fail "resized to $(size), the picture is not at 4:3 between black bars"
+    k space; k space
     xdotool type --window "$win" Ada 2>/dev/null; k Return
     xdotool type --window "$win" y 2>/dev/null; k Return
     xdotool type --window "$win" 1 2>/dev/null; k Return
