@@ -1,7 +1,7 @@
 # The Windows build (make windows, in ZK_WINDOWS_BUILD) under Wine, held against this native
-# build: the runner's scripts and hostile inputs, the system seam, the core's DLL. One Wine prefix for the whole
-# run (made by the first test, removed by the last); each test skips when Wine or the Windows
-# build is not there.
+# build: the runner's scripts and hostile inputs, the system seam, the core's DLL. One Wine prefix
+# for the whole run (made by the first test, removed by the last); each test skips when Wine or the
+# Windows build is not there.
 set(ZK_WINDOWS_BUILD ${CMAKE_SOURCE_DIR}/build-win CACHE PATH "The Windows build the Wine tests run")
 if(ZK_SANITIZE)
   return()  # the same programs as the plain build's run; once is enough
