@@ -11,8 +11,8 @@ set(ZK_WINE_TESTS)
 
 add_test(NAME Wine.Prefix COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine_prefix.sh up ${ZK_WINE_DIR})
 add_test(NAME Wine.PrefixRemoved COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine_prefix.sh down ${ZK_WINE_DIR})
-set_tests_properties(Wine.Prefix PROPERTIES FIXTURES_SETUP zk_wine TIMEOUT 120)
-set_tests_properties(Wine.PrefixRemoved PROPERTIES FIXTURES_CLEANUP zk_wine TIMEOUT 60)
+set_tests_properties(Wine.Prefix PROPERTIES FIXTURES_SETUP zk_wine TIMEOUT 120 LABELS wine)
+set_tests_properties(Wine.PrefixRemoved PROPERTIES FIXTURES_CLEANUP zk_wine TIMEOUT 60 LABELS wine)
 
 # Every script of tests/scripts, and a table of hostile scripts, OUTDIRs and command lines.
 add_test(NAME Wine.RunnerMatchesTheNativeRunner
