@@ -37,11 +37,13 @@ function(zk_windows_resources target description)
   set(ZK_RC_DESCRIPTION "${description}")
   set(ZK_RC_ICON ${ZK_ICO})
   set(dir ${CMAKE_BINARY_DIR}/resources/${target})
+  set(manifest "")
   if(type STREQUAL "EXECUTABLE")
     set(ZK_RC_FILENAME ${out}.exe)
     set(ZK_RC_FILETYPE VFT_APP)
     configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/zun-korba.manifest ${dir}/${out}.manifest @ONLY)
     set(ZK_RC_MANIFEST_LINE "1 24 \"${dir}/${out}.manifest\"")  # RT_MANIFEST, for a program
+    set(manifest ${dir}/${out}.manifest)
   else()
     set(ZK_RC_FILENAME ${out}.dll)
     set(ZK_RC_FILETYPE VFT_DLL)
@@ -49,7 +51,8 @@ function(zk_windows_resources target description)
   endif()
   configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/resources.rc.in ${dir}/resources.rc @ONLY)
   target_sources(${target} PRIVATE ${dir}/resources.rc)
-  set_source_files_properties(${dir}/resources.rc PROPERTIES OBJECT_DEPENDS "${ZK_ICO}")
+  # windres's own includes, which CMake does not scan
+  set_source_files_properties(${dir}/resources.rc PROPERTIES OBJECT_DEPENDS "${ZK_ICO};${manifest}")
   add_dependencies(${target} zk_windows_icon)
 endfunction()
 
@@ -63,17 +66,8 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/src/host/win32/win32.cmake)
   include(${CMAKE_SOURCE_DIR}/src/host/win32/win32.cmake)
 endif()
 
-# The system seam's cases, run under Wine against the native build's.
-add_executable(seam_check tests/windows/seam_check.cpp)
-target_link_libraries(seam_check PRIVATE zk_host_common)
-
-# The test frontend's short session on the core, to hold the DLL against the native core.
-if(TARGET zun_korba_libretro)
-  add_executable(core_session tests/windows/core_session.cpp)
-  target_link_libraries(core_session PRIVATE zk_libretro)
-  target_include_directories(core_session PRIVATE ${CMAKE_SOURCE_DIR}/tests ${ZK_LIBRETRO_INCLUDE})
-  target_compile_definitions(core_session PRIVATE ZK_VERSION="${PROJECT_VERSION}" ZK_LIBRETRO_CORE="")
-endif()
+# What the tests under Wine run against the native build's.
+include(${CMAKE_SOURCE_DIR}/cmake/windows_test_programs.cmake)
 
 # The zip for players: the programs, the core with its .info, a README and the copyright notice.
 set(ZK_ZIP_DIR ${CMAKE_BINARY_DIR}/zip/zun-korba)

@@ -1,7 +1,7 @@
 # The Windows build (make windows, in ZK_WINDOWS_BUILD) under Wine, held against this native
-# build: the runner's scripts and hostile inputs, and the core's DLL. One Wine prefix for the whole
-# run (made by the first test, removed by the last); each test skips when Wine or the Windows
-# build is not there.
+# build: the runner's scripts and hostile inputs, the system seam, the core's DLL. One Wine prefix
+# for the whole run (made by the first test, removed by the last); each test skips when Wine or the
+# Windows build is not there.
 set(ZK_WINDOWS_BUILD ${CMAKE_SOURCE_DIR}/build-win CACHE PATH "The Windows build the Wine tests run")
 if(ZK_SANITIZE)
   return()  # the same programs as the plain build's run; once is enough
@@ -11,8 +11,8 @@ set(ZK_WINE_TESTS)
 
 add_test(NAME Wine.Prefix COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine_prefix.sh up ${ZK_WINE_DIR})
 add_test(NAME Wine.PrefixRemoved COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine_prefix.sh down ${ZK_WINE_DIR})
-set_tests_properties(Wine.Prefix PROPERTIES FIXTURES_SETUP zk_wine TIMEOUT 120)
-set_tests_properties(Wine.PrefixRemoved PROPERTIES FIXTURES_CLEANUP zk_wine TIMEOUT 60)
+set_tests_properties(Wine.Prefix PROPERTIES FIXTURES_SETUP zk_wine TIMEOUT 120 LABELS wine)
+set_tests_properties(Wine.PrefixRemoved PROPERTIES FIXTURES_CLEANUP zk_wine TIMEOUT 60 LABELS wine)
 
 # Every script of tests/scripts, and a table of hostile scripts, OUTDIRs and command lines.
 add_test(NAME Wine.RunnerMatchesTheNativeRunner
@@ -22,20 +22,15 @@ add_test(NAME Wine.RunnerMatchesTheNativeRunner
           --work ${CMAKE_BINARY_DIR}/wine-runner)
 list(APPEND ZK_WINE_TESTS Wine.RunnerMatchesTheNativeRunner)
 
+include(${CMAKE_SOURCE_DIR}/cmake/windows_test_programs.cmake)
+
 # The system seam's cases, the same lines from each system.
-add_executable(seam_check tests/windows/seam_check.cpp)
-target_link_libraries(seam_check PRIVATE zk_host_common)
 add_test(NAME Wine.SystemSeamAnswersAsOnLinux
   COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine_seam_test.sh ${ZK_WINE_DIR} $<TARGET_FILE:seam_check>
           ${ZK_WINDOWS_BUILD}/seam_check.exe ${CMAKE_BINARY_DIR}/wine-seam)
 list(APPEND ZK_WINE_TESTS Wine.SystemSeamAnswersAsOnLinux)
 
 if(TARGET zun_korba_libretro)
-  add_executable(core_session tests/windows/core_session.cpp)
-  target_link_libraries(core_session PRIVATE zk_libretro)
-  target_include_directories(core_session PRIVATE ${CMAKE_SOURCE_DIR}/tests ${ZK_LIBRETRO_INCLUDE})
-  target_compile_definitions(core_session PRIVATE ZK_VERSION="${PROJECT_VERSION}" ZK_LIBRETRO_CORE="")
-  add_dependencies(core_session zun_korba_libretro)
   add_test(NAME Wine.CoreDllMatchesTheNativeCore
     COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine_core_test.sh ${ZK_WINE_DIR}
             $<TARGET_FILE:core_session> $<TARGET_FILE:zun_korba_libretro>

@@ -165,6 +165,39 @@ def hostile_case(args, index, what, script, outdir, argv, windows_differs):
         fail(f"hostile: {what}: Windows left {left} beside OUTDIR")
 
 
+def names_beyond_ascii(args):
+    """A script, an OUTDIR and files whose names are not ASCII: UTF-8 on the command line and in
+    the script, UTF-16 where Windows takes them; the same files under the same names."""
+    found = {}
+    for side in ("native", "windows"):
+        base = os.path.join(args.work, f"names-{side}")
+        os.makedirs(os.path.join(base, "out ö", "dirä"))
+        with open(os.path.join(base, "skript é.txt"), "w", encoding="utf-8") as f:
+            f.write("wait\ndump dirä/Straße日本.bin\nsnap ñ.png\n")
+        cmd = [args.native] if side == "native" else [args.wine_run, args.wine_dir, args.exe]
+        status, log, err = run(cmd + ["skript é.txt", "out ö"], cwd=base)
+        found[side] = (status, log, err, sorted(files_under(os.path.join(base, "out ö"))))
+    if found["native"] != found["windows"] or found["windows"][0] != 0:
+        fail(f"names beyond ASCII: native {found['native'][::2]}, Windows {found['windows'][::2]}")
+    print(f"names beyond ASCII: status {found['windows'][0]}, files {found['windows'][3]}")
+
+
+def log_nobody_reads(args):
+    """Standard output closed, or a full device: the run fails with the same one line from each."""
+    script = os.path.join(args.work, "log.txt")
+    with open(script, "w") as f:
+        f.write("wait\nquit\n")
+    for what, redirect in (("closed", ">&-"), ("full", ">/dev/full")):
+        answers = []
+        for cmd in ([args.native], [args.wine_run, args.wine_dir, args.exe]):
+            p = subprocess.run(["sh", "-c", f'exec "$@" {redirect}', "sh"] + cmd + [script, args.work],
+                               stderr=subprocess.PIPE, timeout=120)
+            answers.append((p.returncode, p.stderr))
+        if answers[0] != answers[1] or answers[1][0] != 2:
+            fail(f"standard output {what}: native {answers[0]}, Windows {answers[1]}")
+        print(f"standard output {what}: status {answers[1][0]}, {answers[1][1].decode().strip()}")
+
+
 def full_disk(args):
     """A disk that fills up under OUTDIR (a 100 KB tmpfs, where this test may mount one): the first
     63 KB dump is written, the second refused with the same words, and nothing of it left."""
@@ -217,6 +250,8 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
         list(pool.map(lambda c: hostile_case(args, c[0], *c[1]), enumerate(HOSTILE)))
     print(f"{len(HOSTILE)} hostile cases in {time.monotonic() - start:.1f} s")
+    names_beyond_ascii(args)
+    log_nobody_reads(args)
     full_disk(args)
     if failures:
         print(f"{len(failures)} differences")
