@@ -14,8 +14,8 @@
 #include "app/startup.h"
 #include "host/common/fiber.h"
 #include "host/common/frontend.h"
+#include "host/common/os.h"
 #include "host/common/save_state.h"
-#include "host/common/time_of_day.h"
 #include "host/libretro/libretro_platform.h"
 #include "host/libretro/retro_frontend.h"
 
@@ -126,7 +126,7 @@ public:
         start();
     }
     void unload() { session_.reset(); }
-    void start() { begin(std::make_unique<Session>(local_time_of_day(), std::nullopt, tell_, full_)); }
+    void start() { begin(std::make_unique<Session>(os::time_of_day_now(), std::nullopt, tell_, full_)); }
 
     void run() {
         session_->run_frame(devices_.read(g_cb));
