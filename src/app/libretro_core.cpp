@@ -14,9 +14,9 @@
 #include "app/startup.h"
 #include "host/common/fiber.h"
 #include "host/common/frontend.h"
+#include "host/common/os.h"
 #include "host/common/picture.h"
 #include "host/common/save_state.h"
-#include "host/common/time_of_day.h"
 #include "host/libretro/libretro_platform.h"
 #include "host/libretro/retro_frontend.h"
 
@@ -134,7 +134,7 @@ public:
         start();
     }
     void unload() { session_.reset(); }
-    void start() { begin(std::make_unique<Session>(local_time_of_day(), std::nullopt, tell_, full_)); }
+    void start() { begin(std::make_unique<Session>(os::time_of_day_now(), std::nullopt, tell_, full_)); }
 
     void run() {
         bool options_changed = false;
@@ -173,7 +173,9 @@ public:
             Script script;
             try {
                 script = parse_script(s.recording);
-            } catch (const ScriptError& e) { throw StateRefused(std::string("damaged (") + e.what() + ")"); }
+            } catch (const ScriptError& e) {
+                throw StateRefused(std::string("the state is damaged (") + e.what() + ")");
+            }
             const Tell quiet = [](const std::string&) {};
             auto replay = std::make_unique<Session>(script.start, std::move(script), quiet, quiet);
             const bool carried = !s.sound.empty();
@@ -182,11 +184,11 @@ public:
             for (std::int64_t k = 0, past = 0; k < s.frames; ++k) {
                 replay->run_frame({});
                 if (!carried) replay->platform().render_frame(unheard);  // the sound goes on as it went
-                if (replay->replay_failed()) throw StateRefused("damaged (its replay failed)");
+                if (replay->replay_failed()) throw StateRefused("the state is damaged (its replay failed)");
                 if (replay->handed_over() && !replay->ended() && ++past > kFramesPastRecording)
-                    throw StateRefused("damaged (its frames outrun its recording)");
+                    throw StateRefused("the state is damaged (its frames outrun its recording)");
             }
-            if (carried && !replay->restore_sound(s)) throw StateRefused("damaged (its sound)");
+            if (carried && !replay->restore_sound(s)) throw StateRefused("the state is damaged (its sound)");
             devices_.assume(replay->buttons_held());
             replay->platform().tell(Visibility{true});
             replay->speak(tell_, full_);

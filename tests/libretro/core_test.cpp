@@ -1,6 +1,8 @@
 // The libretro core driven by our own test frontend (dlopen), held against the headless runner.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -372,6 +374,8 @@ TEST(LibretroCore, EveryStateOfASessionFitsItsSizeAndLoadsBack) {
     ASSERT_TRUE(f.load_game());
     const std::size_t size = f.serialize_size();
     ASSERT_TRUE(f.unserialize(empty_state({14, 0, 0, 0})));
+    std::string every_10_s(size, '\0');
+    long saves_failed = 0;
     auto play = [&](long from, long to) {
         Heard h;
         f.audio.clear();
@@ -379,6 +383,7 @@ TEST(LibretroCore, EveryStateOfASessionFitsItsSizeAndLoadsBack) {
             busy_player(f, k);
             f.run();
             h.pictures.push_back(hash_of(f.pixels));
+            if (k % 600 == 599) saves_failed += !f.serialize_into(every_10_s);  // as Kodi does
         }
         h.audio = f.audio;
         return h;
@@ -401,6 +406,7 @@ TEST(LibretroCore, EveryStateOfASessionFitsItsSizeAndLoadsBack) {
         EXPECT_EQ(again.audio, straight.audio);
         at += 300;
     }
+    EXPECT_EQ(saves_failed, 0);
     EXPECT_TRUE(f.messages.empty()) << f.messages.front();
 }
 

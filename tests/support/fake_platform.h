@@ -18,6 +18,7 @@ public:
     int audio_rate = 48000;  // 0: no sound device
     int audio_buffer = 512;
     bool refuse_capture = false;
+    std::string refuse_save;      // when set, save_file fails for this reason
     bool frontend_keeps = false;  // its frontend keeps the host keys, the pointer and the notices
     bool exact_audio = false;     // pulled a frame's share at the frame's time (a libretro core)
     bool no_real_time = false;    // its clock is the game time told (as the runner's, a core's)
@@ -87,6 +88,7 @@ public:
     void set_fullscreen(bool on) override { full = on; }
     bool fullscreen() const override { return full; }
     Saved save_file(const std::string& name, const std::vector<std::uint8_t>& bytes) override {
+        if (!refuse_save.empty()) return {false, "/shots", refuse_save};
         files.emplace_back(name, bytes.size());
         return {true, "/shots/" + name, {}};
     }

@@ -63,7 +63,8 @@ SaveState read_state(std::string_view bytes, std::string_view version) {
     SaveState s{std::string(body.substr(body.find('\n') + 1)), frames, 0, 0, {}};
     // The sound's line, last before the end.
     const std::size_t sound = s.recording.rfind(kSound);
-    if (sound != std::string::npos && s.recording.find('\n', sound) == s.recording.size() - 1) {
+    if (sound != std::string::npos && (sound == 0 || s.recording[sound - 1] == '\n') &&
+        s.recording.find('\n', sound) == s.recording.size() - 1) {
         std::string_view line(s.recording);
         line = line.substr(sound + kSound.size(), line.size() - sound - kSound.size() - 1);
         std::vector<std::string_view> numbers;

@@ -5,9 +5,9 @@
 #include <ctime>
 #include <thread>
 
+#include "host/common/os.h"
 #include "host/common/save_file.h"
 #include "host/common/screenshot.h"
-#include "host/common/time_of_day.h"
 #include "host/sdl/keymap.h"
 
 namespace zk {
@@ -74,11 +74,12 @@ SdlPlatform::~SdlPlatform() {
 
 double SdlPlatform::now() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin_).count(); }
 
-TimeOfDay SdlPlatform::time_of_day() { return local_time_of_day(); }
+TimeOfDay SdlPlatform::time_of_day() { return os::time_of_day_now(); }
 
 void SdlPlatform::wait_until(double t) {
     for (;;) {
         if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;  // the kit takes it
+        if (QuitSignals::pending()) return;  // the kit's next poll quits
         const double left = t - now();
         if (left <= 0) return;
         if (left > kPlainSleep && x_.active()) {
@@ -109,6 +110,7 @@ void SdlPlatform::told_size(std::vector<PlatformEvent>& out) {
 }
 
 void SdlPlatform::poll(std::vector<PlatformEvent>& out) {
+    if (QuitSignals::take()) out.push_back(Quit{});
     if (!size_told_ || window_.take_size_changed()) told_size(out);
     // The game asks for input many times a frame; asking the window system each time costs a
     // round of system calls. It is asked at most every kPumpEvery, and SDL's own queue (events

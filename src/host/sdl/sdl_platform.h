@@ -11,6 +11,7 @@
 #include "host/common/platform.h"
 #include "host/sdl/audio.h"
 #include "host/sdl/picture_out.h"
+#include "host/sdl/quit_signals.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window.h"
 #include "host/sdl/x_watch.h"
@@ -47,6 +48,7 @@ private:
     bool pump_due(double t);
 
     std::chrono::steady_clock::time_point origin_;
+    QuitSignals quit_signals_;
     SdlWindow window_;
     PictureOut picture_;
     SdlAudio audio_;

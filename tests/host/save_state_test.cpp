@@ -1,4 +1,4 @@
-// The core's save states: a recording between the version line and a checksummed end.
+// Save states: the recording, the sound as it stands, a version line and a checksummed end.
 #include <gtest/gtest.h>
 
 #include "host/common/recording_format.h"
@@ -31,6 +31,10 @@ TEST(SaveState, WritesAndReadsBackTheSameRecording) {
         EXPECT_EQ(write_state(back, "9.9.9"), text);
         EXPECT_THROW(read_state(text, "9.9.8"), StateRefused) << "another version";
     }
+    // A "# sound " that does not begin its line is the recording's own.
+    const SaveState mid = read_state(write_state({"run 1 # sound 1 2 3\n", 60, 0, 0, {}}, "9.9.9"), "9.9.9");
+    EXPECT_EQ(mid.recording, "run 1 # sound 1 2 3\n");
+    EXPECT_TRUE(mid.sound.empty());
     // The first format (the core's own frame log) is a script too, and still loads.
     const std::string body = "# ZUN KORBA libretro core state 1, zun-korba 9.9.9\ntime 10:00:00.00\nrun 1\nmouse 4\n";
     Fnv1a64 h;
