@@ -164,11 +164,16 @@ TEST(KitRules, LetterboxAndSharpStepsArePureFunctionsOfSizes) {
         {1280, 960, 640, 400, Scaling::sharp, {0, 0, 1280, 960}, {2, 3, false}},
         {32000, 2000, 320, 200, Scaling::sharp, {14666, 0, 2667, 2000}, {9, 10, false}},
         {9000, 9000, 320, 200, Scaling::sharp, {2452, 2964, 4096, 3072}, {13, 16, false}},  // at most 4096 x 3072
-        // Whole multiples: the height the largest that fits, the width nearest to 4:3 with it.
-        {960, 720, 320, 200, Scaling::integer, {0, 60, 960, 600}, {3, 3, true}},
-        {1600, 1200, 320, 200, Scaling::integer, {0, 0, 1600, 1200}, {5, 6, true}},
-        {1920, 1080, 320, 200, Scaling::integer, {320, 40, 1280, 1000}, {4, 5, true}},
-        {1920, 1080, 640, 400, Scaling::integer, {320, 140, 1280, 800}, {2, 2, true}},
+        // Whole multiples of the height, the largest that fits with the width at 4:3 of it.
+        {960, 720, 320, 200, Scaling::integer, {80, 60, 800, 600}, {3, 3, false}},
+        {1000, 700, 320, 200, Scaling::integer, {100, 50, 800, 600}, {3, 3, false}},
+        {1600, 1200, 320, 200, Scaling::integer, {0, 0, 1600, 1200}, {5, 6, true}},  // whole both ways
+        {1920, 1080, 320, 200, Scaling::integer, {293, 40, 1333, 1000}, {5, 5, false}},
+        {1920, 1080, 640, 400, Scaling::integer, {426, 140, 1067, 800}, {2, 2, false}},
+        {3840, 2160, 320, 200, Scaling::integer, {586, 80, 2667, 2000}, {9, 10, false}},
+        {700, 1000, 320, 200, Scaling::integer, {83, 300, 533, 400}, {2, 2, false}},  // the width decides
+        {534, 800, 320, 200, Scaling::integer, {0, 200, 533, 400}, {2, 2, false}},
+        {532, 800, 320, 200, Scaling::integer, {132, 300, 267, 200}, {1, 1, false}},
         {300, 150, 320, 200, Scaling::integer, {50, 0, 200, 150}, {1, 1, false}},  // too small: sharp
     };
     for (const auto& c : cases) {

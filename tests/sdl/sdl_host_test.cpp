@@ -234,7 +234,8 @@ TEST(SdlWindow, APictureBroughtUpToDateShowsTheWholeScreen) {
 namespace zk {
 namespace {
 
-// --integer-scaling: whole multiples only, wider borders; and no window past 8K, whatever is asked.
+// --integer-scaling: whole multiples of the height at 4:3, wider borders; and no window past 8K,
+// whatever is asked.
 TEST(SdlWindow, IntegerScalingAndTheLargestWindow) {
     std::ostringstream notices;
     SdlHostOptions o;
@@ -249,10 +250,14 @@ TEST(SdlWindow, IntegerScalingAndTheLargestWindow) {
     const std::vector<std::uint32_t> px = host.window_pixels(w, h);
     ASSERT_EQ(px.size(), static_cast<std::size_t>(w) * h);
     auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF; };
-    EXPECT_EQ(at(480, 59), 0x000000u);  // 960 x 600: three times 320 x 200, 60 rows of border
+    EXPECT_EQ(at(480, 59), 0x000000u);  // 800 x 600: three times 200 rows, 60 rows of border
     EXPECT_EQ(at(480, 60), 0x0000FFu);
     EXPECT_EQ(at(480, 659), 0x0000FFu);
     EXPECT_EQ(at(480, 660), 0x000000u);
+    EXPECT_EQ(at(79, 360), 0x000000u);  // and 4:3 of it wide, 80 columns of border each side
+    EXPECT_EQ(at(80, 360), 0x0000FFu);
+    EXPECT_EQ(at(879, 360), 0x0000FFu);
+    EXPECT_EQ(at(880, 360), 0x000000u);
 
     SdlHostOptions big;
     big.notices = &notices;
