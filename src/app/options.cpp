@@ -23,7 +23,7 @@ stops.
 
 Keys kept by the window (they never reach the game):
   Alt+Enter, F11          fullscreen on and off
-  Pause                   pause the game (any other key resumes)
+  Pause                   pause the game (a key of the game's resumes)
   Ctrl+F10                release the mouse pointer (a click takes it back)
   Ctrl+F5, PrintScreen    save a screenshot (in the pictures folder)
   Ctrl+F8                 mute and unmute

@@ -359,6 +359,73 @@ TEST_F(Kit, PauseStopsTheClockShowsItAndAnyKeyButTheHostsResumes) {
     EXPECT_EQ(game.keys, std::vector<std::string>{"b"});
 }
 
+// The window's own keys as a keyboard sends them (the modifier's own press first, then the key,
+// then its repeats while held) leave a paused game paused; only a key of the game's resumes, and
+// it is typed neither as a key nor as text.
+TEST_F(Kit, WhilePausedTheWindowsKeysKeepThePauseAndOnlyAGameKeyResumes) {
+    Screen s;
+    s.set_screen_mode(Screen::kGraphicsMode);
+    kit().present(s);
+    kit().playing(true);
+    struct Press {
+        const char* name;
+        std::vector<KeyDown> events;
+    };
+    const KeyDown ctrl{KeyId::unknown, kModCtrl, false}, alt{KeyId::unknown, kModAlt, false};
+    const std::vector<Press> presses = {
+        {"Ctrl+F12", {ctrl, {KeyId::f12, kModCtrl, false}, {KeyId::f12, kModCtrl, true}}},
+        {"Ctrl+F11", {ctrl, {KeyId::f11, kModCtrl, false}, {KeyId::f11, kModCtrl, true}}},
+        {"Ctrl+F8", {ctrl, {KeyId::f8, kModCtrl, false}}},
+        {"Ctrl+F5", {ctrl, {KeyId::f5, kModCtrl, false}}},
+        {"Ctrl+F10", {ctrl, {KeyId::f10, kModCtrl, false}}},
+        {"Alt+Enter", {alt, {KeyId::enter, kModAlt, false}}},
+        {"F11", {{KeyId::f11, 0, false}}},
+        {"PrintScreen", {{KeyId::print_screen, 0, false}}},
+        {"Shift held alone", {{KeyId::unknown, kModShift, false}, {KeyId::unknown, kModShift, true}}},
+    };
+    key(KeyId::pause);
+    std::size_t next = 0;
+    bool resumed = false;
+    platform.on_wait = [&](FakePlatform& p) {
+        if (resumed) return;
+        ASSERT_TRUE(kit().paused()) << "resumed by " << presses[next - 1].name;
+        if (next < presses.size()) {
+            for (const KeyDown& k : presses[next].events) p.send(k);
+            ++next;
+        } else {
+            p.send(KeyDown{KeyId::unknown, kModShift, false});
+            p.send(KeyDown{KeyId::other, kModShift, false});
+            p.send(Text{"X"});
+            resumed = true;
+        }
+    };
+    pump();  // returns only once resumed
+    platform.on_wait = nullptr;
+    EXPECT_TRUE(resumed);
+    EXPECT_EQ(next, presses.size());
+    EXPECT_FALSE(kit().paused());
+    EXPECT_TRUE(game.keys.empty());
+    EXPECT_FALSE(platform.full);  // Alt+Enter and F11 each did their work
+    EXPECT_TRUE(kit().volume().muted());
+}
+
+// Held at a limit, a volume key says where it stands once; each step it takes is said once.
+TEST_F(Kit, AVolumeKeyHeldSaysEachChangeOnce) {
+    key(KeyId::unknown, kModCtrl);
+    key(KeyId::f12, kModCtrl);
+    for (int i = 0; i < 200; ++i) key(KeyId::f12, kModCtrl, true);
+    pump();
+    EXPECT_EQ(said.str(), "zun-korba: volume 100\n");
+    said.str("");
+    key(KeyId::f11, kModCtrl);
+    for (int i = 0; i < 200; ++i) key(KeyId::f11, kModCtrl, true);
+    pump();
+    std::string want;
+    for (int v = 90; v >= 0; v -= 10) want += "zun-korba: volume " + std::to_string(v) + "\n";
+    EXPECT_EQ(said.str(), want);
+    EXPECT_EQ(kit().volume().level(), 0);
+}
+
 TEST_F(Kit, HiddenNothingIsShownAndBackItIsDrawnWhole) {
     Screen s;
     s.set_screen_mode(Screen::kGraphicsMode);

@@ -20,8 +20,9 @@ double next_blink_change(double t);
 enum class Scaling { sharp, integer };
 
 // Where a picture of pic_w x pic_h goes in an output of out_w x out_h, shown at 4:3: the largest
-// such rectangle, centred (sharp); or the largest whole multiple of the picture in each axis that
-// keeps 4:3 within 1 % and fits (integer), bigger borders. Never larger than 4096 x 3072.
+// such rectangle, centred (sharp); or (integer) the largest whole multiple of the picture's height
+// whose width at 4:3 fits, bigger borders (every row then the same whole number of rows). Never
+// larger than 4096 x 3072.
 Rect letterbox(int out_w, int out_h, int pic_w, int pic_h, Scaling scaling);
 // The GPU's two steps for that rectangle.
 SharpSteps sharp_steps(int pic_w, int pic_h, const Rect& box);
