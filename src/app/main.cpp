@@ -37,6 +37,7 @@ int replay(const zk::ProgramOptions& o, const zk::SdlHostOptions& host_options) 
     if (why.empty()) {
         try {
             script = zk::parse_script(text);
+            if (script.commands.empty() && !script.expect) why = zk::quoted(o.replay, 200) + ": " + zk::kEmptyScript;
         } catch (const std::exception& e) { why = zk::quoted(o.replay, 200) + ": " + e.what(); }
     }
     if (!why.empty()) {
