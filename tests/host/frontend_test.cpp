@@ -186,6 +186,30 @@ TEST(KitRules, LetterboxAndSharpStepsArePureFunctionsOfSizes) {
     }
 }
 
+// The window at start, on screens of every size (the usable part: without panels and the frame),
+// and again when the screen shrinks under it: inside the usable part, its shape kept.
+TEST(KitRules, TheWindowOpensWithinTheUsableScreen) {
+    const struct {
+        const char* screen;
+        int want_w, want_h;
+        Rect usable, want;
+    } cases[] = {
+        {"1920 x 1080 with a panel", 960, 720, {0, 32, 1920, 1048}, {480, 196, 960, 720}},
+        {"1024 x 768, frame taken off", 960, 720, {1, 22, 1022, 745}, {32, 34, 960, 720}},
+        {"1366 x 768 laptop with a panel", 960, 720, {0, 0, 1366, 740}, {203, 10, 960, 720}},
+        {"800 x 600", 960, 720, {0, 0, 800, 600}, {0, 0, 800, 600}},
+        {"800 x 600 with a frame", 960, 720, {2, 24, 796, 574}, {17, 24, 765, 574}},
+        {"640 x 480, a wide window asked", 1200, 600, {0, 0, 640, 480}, {0, 80, 640, 320}},
+        {"320 x 200", 960, 720, {0, 0, 320, 200}, {27, 0, 266, 200}},
+        {"a second screen to the right", 960, 720, {1920, 0, 800, 600}, {1920, 0, 800, 600}},
+        {"a usable part of nothing", 960, 720, {0, 0, 0, 0}, {0, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        const Rect r = window_on_screen(c.want_w, c.want_h, c.usable);
+        EXPECT_EQ(r, c.want) << c.screen << ": got " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    }
+}
+
 // The sound pulled from the kit, a device's buffer at a time, the platform's clock moving with it.
 std::vector<float> pull_for(FakePlatform& p, double seconds) {
     std::vector<float> all;

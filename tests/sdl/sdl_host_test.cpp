@@ -164,7 +164,7 @@ TEST_F(SdlHostTest, DummyAudioIsTold) {
 TEST(SdlWindow, LetterboxesThePictureAt4To3) {
     std::ostringstream notices;
     SdlHostOptions o;
-    o.width = 1200, o.height = 720;  // wider than 4:3: bars left and right
+    o.width = 1000, o.height = 600;  // wider than 4:3: bars left and right (and within the screen)
     o.notices = &notices;
     SdlHost host(o);
     Machine m(host);
@@ -174,15 +174,15 @@ TEST(SdlWindow, LetterboxesThePictureAt4To3) {
     host.present(m.screen);
     int w = 0, h = 0;
     const std::vector<std::uint32_t> px = host.window_pixels(w, h);
-    ASSERT_EQ(w, 1200);
+    ASSERT_EQ(w, 1000);
     ASSERT_EQ(px.size(), static_cast<std::size_t>(w) * h) << SDL_GetError();
     auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF; };
-    EXPECT_EQ(at(100, 360), 0x000000u);  // the bar: 1200 - 960 = 240, 120 each side
-    EXPECT_EQ(at(119, 360), 0x000000u);
-    EXPECT_EQ(at(600, 360), 0xFF0055u);  // the background: (63, 0, 21) * 255 / 63
-    EXPECT_EQ(at(1080, 360), 0x000000u);
-    EXPECT_EQ(at(121, 1), 0xFFFFFFu);  // pixel (0, 0) is 3 x 3.6 window pixels: sharp
-    EXPECT_EQ(at(126, 1), 0xFF0055u);
+    EXPECT_EQ(at(50, 300), 0x000000u);  // the bar: 1000 - 800 = 200, 100 each side
+    EXPECT_EQ(at(99, 300), 0x000000u);
+    EXPECT_EQ(at(500, 300), 0xFF0055u);  // the background: (63, 0, 21) * 255 / 63
+    EXPECT_EQ(at(950, 300), 0x000000u);
+    EXPECT_EQ(at(101, 1), 0xFFFFFFu);  // pixel (0, 0) is 2.5 x 3 window pixels: sharp
+    EXPECT_EQ(at(104, 1), 0xFF0055u);
 }
 
 // What the window shows, read back from its renderer.

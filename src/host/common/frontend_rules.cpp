@@ -73,6 +73,26 @@ Rect letterbox(int out_w, int out_h, int pic_w, int pic_h, Scaling scaling) {
     return r;
 }
 
+Rect window_on_screen(int want_w, int want_h, const Rect& usable) {
+    want_w = std::max(want_w, 1), want_h = std::max(want_h, 1);
+    const int room_w = std::max(usable.w, 1), room_h = std::max(usable.h, 1);
+    Rect r{0, 0, want_w, want_h};
+    if (want_w > room_w || want_h > room_h) {
+        // The same shape, as large as fits.
+        if (static_cast<long long>(want_w) * room_h > static_cast<long long>(want_h) * room_w) {
+            r.w = room_w;
+            r.h = static_cast<int>(static_cast<long long>(want_h) * room_w / want_w);
+        } else {
+            r.h = room_h;
+            r.w = static_cast<int>(static_cast<long long>(want_w) * room_h / want_h);
+        }
+        r.w = std::clamp(r.w, 1, room_w), r.h = std::clamp(r.h, 1, room_h);
+    }
+    r.x = usable.x + std::max(0, (room_w - r.w) / 2);
+    r.y = usable.y + std::max(0, (room_h - r.h) / 2);
+    return r;
+}
+
 SharpSteps sharp_steps(int pic_w, int pic_h, const Rect& box) {
     SharpSteps s;
     if (pic_w <= 0 || pic_h <= 0) return s;

@@ -24,6 +24,11 @@ enum class Scaling { sharp, integer };
 // whose width at 4:3 fits, bigger borders (every row then the same whole number of rows). Never
 // larger than 4096 x 3072.
 Rect letterbox(int out_w, int out_h, int pic_w, int pic_h, Scaling scaling);
+// Where a window of want_w x want_h (its inside, without the frame) goes on a screen whose usable
+// part (without panels, and without the frame the window manager adds) is `usable`: as asked where
+// it fits, else the largest of its shape that does, at least 1 x 1; centred in the usable part,
+// never above or left of it. Used at start and whenever the screen changes size.
+Rect window_on_screen(int want_w, int want_h, const Rect& usable);
 // The GPU's two steps for that rectangle.
 SharpSteps sharp_steps(int pic_w, int pic_h, const Rect& box);
 
