@@ -24,7 +24,9 @@ start_display || fail "Xvfb did not start within 5 s"
 
 # play SECONDS: the program in the window for SECONDS, then SIGTERM; sets $status.
 play() {
+  # In a sanitized build, what D-Bus (under SDL) leaves allocated at exit would add to standard error.
   env -u SDL_AUDIODRIVER DISPLAY=":$display" SDL_VIDEODRIVER=x11 \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     timeout -k 5 30 "$program" >"$work/player.out" 2>"$work/player.log" &
   local player=$!
   pids+=("$player")
