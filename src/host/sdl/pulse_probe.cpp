@@ -17,9 +17,11 @@ constexpr double kLongestProbe = 1.0;  // seconds: a server that answers slower 
 bool pulse_first() {
     const char* hint = SDL_GetHint(SDL_HINT_AUDIODRIVER);
     if (!hint || !*hint) return SDL_GetNumAudioDrivers() > 0 && std::strcmp(SDL_GetAudioDriver(0), "pulseaudio") == 0;
-    constexpr char kName[] = "pulseaudio";
-    constexpr std::size_t kLength = sizeof kName - 1;
-    return SDL_strncasecmp(hint, kName, kLength) == 0 && (hint[kLength] == '\0' || hint[kLength] == ',');
+    // The first of a list ("pulseaudio,alsa"), by its name or the older one SDL takes too.
+    const std::size_t length = std::strcspn(hint, ",");
+    for (const char* name : {"pulseaudio", "pulse"})
+        if (length == std::strlen(name) && SDL_strncasecmp(hint, name, length) == 0) return true;
+    return false;
 }
 
 // libpulse's calls, loaded at run time as SDL loads them: nothing is linked.
