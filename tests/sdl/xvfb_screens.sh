@@ -2,9 +2,10 @@
 # The real window on small and changing screens under Xvfb with a window manager (openbox):
 # on a 320 x 200 screen it opens with its frame inside the screen, and Alt+Enter gives it the
 # whole screen (the picture letterboxed in it, the status line not cut off); after the window
-# manager dies and another starts, the first Alt+Enter still changes fullscreen; and when a
-# panel takes 300 rows of a 1024 x 768 screen, the window moves and shrinks into what is left,
-# still at 4:3. Every wait is bounded.
+# manager dies and another starts, the first Alt+Enter still changes fullscreen; when a panel
+# takes 300 rows of a 1024 x 768 screen, the window moves and shrinks into what is left, still at
+# 4:3; and when the screen itself shrinks to 800 x 600 (a resizable Xephyr inside Xvfb), so does
+# the window. Every wait is bounded.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 bin=${1:?usage: xvfb_screens.sh BUILD_DIR}
@@ -104,3 +105,30 @@ w=$(xwininfo -id "$win" | awk '/Width:/ {print $2}')
 h=$(xwininfo -id "$win" | awk '/Height:/ {print $2}')
 [ $((w * 3 - h * 4)) -le 4 ] && [ $((h * 4 - w * 3)) -le 4 ] || fail "the window is ${w} x ${h}, not 4:3"
 echo "a panel over 300 rows: the window with its frame at $(framed), ${w} x ${h}"
+kill "$xvfb_pid"
+
+# The screen itself shrinks: Xephyr's screen follows the size of its window on an outer Xvfb.
+if ! command -v Xephyr >/dev/null; then
+  echo "xvfb_screens: the shrinking screen not tried: Xephyr is not installed (scripts/install-deps test)"
+  exit 0
+fi
+start_xvfb xvfb_screens 1280x1024x24 || exit 1
+pids+=("$xvfb_pid")
+outer=$DISPLAY
+exec 4<> <(:)
+Xephyr -displayfd 4 -screen 1024x768 -resizeable -nolisten tcp >/dev/null 2>&1 &
+pids+=("$!")
+read -r -t 10 inner <&4 || fail "Xephyr did not start"
+exec 4<&-
+nested=$(DISPLAY=$outer timeout 10 xdotool search --sync --class Xephyr | head -n 1)
+export DISPLAY=":$inner"
+start_wm
+start_game
+wait_for 4 inside 0 0 1024 768 || fail "the window is at $(framed) on a 1024 x 768 screen"
+DISPLAY=$outer xdotool windowsize "$nested" 800 600
+wait_for 3 bash -c "xdpyinfo | grep -q 'dimensions: *800x600'" || fail "Xephyr's screen did not shrink"
+wait_for 4 inside 0 0 800 600 || fail "the screen shrank to 800 x 600 and the window stays at $(framed)"
+w=$(xwininfo -id "$win" | awk '/Width:/ {print $2}')
+h=$(xwininfo -id "$win" | awk '/Height:/ {print $2}')
+[ $((w * 3 - h * 4)) -le 4 ] && [ $((h * 4 - w * 3)) -le 4 ] || fail "the window is ${w} x ${h}, not 4:3"
+echo "the screen shrank to 800 x 600: the window with its frame at $(framed), ${w} x ${h}"
