@@ -5,6 +5,7 @@
 #include <ctime>
 #include <thread>
 
+#include "host/common/os.h"
 #include "host/common/save_file.h"
 #include "host/common/screenshot.h"
 #include "host/sdl/keymap.h"
@@ -77,15 +78,7 @@ SdlPlatform::~SdlPlatform() {
 
 double SdlPlatform::now() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin_).count(); }
 
-TimeOfDay SdlPlatform::time_of_day() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t secs = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&secs, &local);
-    const auto since_second = now - std::chrono::system_clock::from_time_t(secs);
-    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_second).count();
-    return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(std::clamp(ms / 10, 0LL, 99LL))};
-}
+TimeOfDay SdlPlatform::time_of_day() { return os::time_of_day_now(); }
 
 void SdlPlatform::wait_until(double t) {
     for (;;) {
