@@ -324,6 +324,22 @@ TEST_F(Kit, SoundStopsWhenIdleStartsAheadOfTheNextToneAndOutlivesALostDevice) {
     EXPECT_NE(said.str().find("zun-korba: sound is back\n"), std::string::npos);
 }
 
+// A lost device is told once: the looks for it that find none say nothing, until it is back.
+TEST_F(Kit, ALostSoundDeviceIsToldOnceHoweverLongItStaysAway) {
+    said.str("");
+    platform.send(AudioLost{});
+    pump();
+    platform.audio_rate = 0;  // not there when looked for
+    const int opens = platform.opens;
+    for (int second = 0; second < 10; ++second) kit().sleep_until(kit().monotonic_seconds() + 1.0);
+    EXPECT_GE(platform.opens, opens + 3);
+    EXPECT_EQ(said.str(), "zun-korba: the sound device is gone; playing silently\n");
+    platform.audio_rate = 48000;
+    for (int second = 0; second < 4; ++second) kit().sleep_until(kit().monotonic_seconds() + 1.0);
+    EXPECT_TRUE(kit().sound_active());
+    EXPECT_EQ(said.str(), "zun-korba: the sound device is gone; playing silently\nzun-korba: sound is back\n");
+}
+
 TEST_F(Kit, EachGamepadButtonReachesTheGameAsItsMouseButtonOrKey) {
     const struct {
         PadButton b;
