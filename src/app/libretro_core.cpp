@@ -129,6 +129,7 @@ public:
     void start() { begin(std::make_unique<Session>(os::time_of_day_now(), std::nullopt, tell_, full_)); }
 
     void run() {
+        if (!session_) return;
         session_->run_frame(devices_.read(g_cb));
         if (session_->ended() && !std::exchange(shutdown_asked_, true)) g_cb.env(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
         const Picture* p = session_->platform().picture();
@@ -149,6 +150,7 @@ public:
     }
 
     bool save(void* data, std::size_t size) {
+        if (!session_) return false;  // no game loaded yet
         const std::string s = session_->state();
         if (s.empty()) full_("the session is longer than a state holds");
         if (s.empty() || size < kStateBytes) return false;  // the size asked, always
