@@ -137,6 +137,7 @@ public:
     void start() { begin(std::make_unique<Session>(os::time_of_day_now(), std::nullopt, tell_, full_)); }
 
     void run() {
+        if (!session_) return;
         bool options_changed = false;
         if (g_cb.env(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &options_changed) && options_changed) read_options();
         session_->run_frame(devices_.read(g_cb));
@@ -159,6 +160,7 @@ public:
     }
 
     bool save(void* data, std::size_t size) {
+        if (!session_) return false;  // no game loaded yet
         const std::string s = session_->state();
         if (s.empty()) full_("the session is longer than a state holds");
         if (s.empty() || size < kStateBytes) return false;  // the size asked, always

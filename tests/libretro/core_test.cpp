@@ -175,6 +175,8 @@ TEST(LibretroCore, TellsTheFrontendWhatItIs) {
     EXPECT_EQ(av.geometry.base_width, 320u);
     EXPECT_EQ(av.geometry.max_width, 960u);  // room for the square-pixel picture
     EXPECT_FLOAT_EQ(av.geometry.aspect_ratio, 4.0f / 3.0f);
+    std::string early(f.serialize_size(), '\0');
+    EXPECT_FALSE(f.serialize_into(early)) << "no game loaded: nothing to save, and no crash";
     ASSERT_TRUE(f.load_game());
     EXPECT_EQ(f.pixel_format, static_cast<unsigned>(RETRO_PIXEL_FORMAT_XRGB8888));
     EXPECT_EQ(f.quirks & RETRO_SERIALIZATION_QUIRK_INCOMPLETE, RETRO_SERIALIZATION_QUIRK_INCOMPLETE);

@@ -30,8 +30,8 @@ public:
 };
 
 // Every state of a session takes this many bytes, padded with zeros, as frontends that ask the size
-// once (Kodi) expect: room for the recording of hours of the busiest play, each line of which comes
-// from an input the program took.
+// once (Kodi) expect: room for the recording of some ten hours of games played with the mouse, three
+// quarters of an hour of a click every other frame (each line comes from an input the program took).
 constexpr std::size_t kStateBytes = 4u << 20;
 
 // The state's bytes, or an empty string when the recording does not fit in kStateBytes.
