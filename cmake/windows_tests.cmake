@@ -39,4 +39,7 @@ if(TARGET zun_korba_libretro)
   list(APPEND ZK_WINE_TESTS Wine.CoreDllMatchesTheNativeCore)
 endif()
 
+# zun-korba.exe against the Linux window.
+include(${CMAKE_SOURCE_DIR}/tests/win32/win32_tests.cmake)
+
 set_tests_properties(${ZK_WINE_TESTS} PROPERTIES FIXTURES_REQUIRED zk_wine SKIP_RETURN_CODE 77 TIMEOUT 240 LABELS wine)
