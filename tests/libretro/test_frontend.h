@@ -116,6 +116,7 @@ public:
     std::vector<std::string> messages;
     retro_keyboard_event_t keyboard = nullptr;
     const retro_input_descriptor* descriptors = nullptr;
+    std::vector<std::pair<std::string, unsigned>> controllers;  // port 0's device types
     // The input the core reads.
     int mouse_dx = 0;  // each frame
     bool mouse_left = false, mouse_right = false;
@@ -134,6 +135,7 @@ private:
         if (!f) throw std::runtime_error(std::string("missing ") + name);
     }
     static TestFrontend*& current() {
+        // The core may speak before retro_init (retro_set_environment), to the frontend being made.
         static TestFrontend* f = nullptr;
         return f;
     }
@@ -149,6 +151,13 @@ private:
             case RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK:
                 f.keyboard = static_cast<retro_keyboard_callback*>(data)->callback;
                 return true;
+            case RETRO_ENVIRONMENT_SET_CONTROLLER_INFO: {
+                f.controllers.clear();
+                const auto* port = static_cast<const retro_controller_info*>(data);
+                for (unsigned i = 0; i < port->num_types; ++i)
+                    f.controllers.emplace_back(port->types[i].desc, port->types[i].id);
+                return true;
+            }
             case RETRO_ENVIRONMENT_SET_SERIALIZATION_QUIRKS: f.quirks = *static_cast<std::uint64_t*>(data); return true;
             case RETRO_ENVIRONMENT_SET_MESSAGE:
                 f.messages.push_back(static_cast<retro_message*>(data)->msg);
@@ -223,5 +232,31 @@ private:
     bool (*serialize_)(void*, std::size_t) = nullptr;
     bool (*unserialize_)(const void*, std::size_t) = nullptr;
 };
+
+// The busiest play a session sees, round after round, as a player at the keyboard and the mouse
+// gives it: the screens into a game, the game played to its end with the mouse always moving and
+// the button going down and up, and "y" to play again. A round lasts about 92 seconds.
+inline void busy_player(TestFrontend& f, long frame) {
+    constexpr long kPlay = 3960;  // 66 s: the game's minute and its ending
+    constexpr long kRound = 240 + 120 + 120 + 6 + 60 + 2 + 60 + 2 + 180 + 120 + kPlay + 360 + 120 + 120;
+    const long round = frame / kRound, k = frame % kRound;
+    f.mouse_dx = 0;
+    f.mouse_left = false;
+    if (k == 240 || k == 360) f.key(RETROK_SPACE, ' ');  // the title, the introduction
+    if (k >= 480 && k < 485) f.type(std::string(1, "Bench"[k - 480]));
+    if (k == 485) f.key(RETROK_RETURN);
+    if (k == 546) f.type("y");  // sound
+    if (k == 547) f.key(RETROK_RETURN);
+    if (k == 608) f.type(std::string(1, "123"[round % 3]));
+    if (k == 609) f.key(RETROK_RETURN);
+    if (k == 790 || k == 910) f.key(RETROK_SPACE, ' ');  // the demo, the points
+    if (k > 910 && k < 910 + kPlay) {
+        const long p = k - 910;
+        f.mouse_dx = static_cast<int>((p * 37) % 13) - 6;
+        f.mouse_left = p % 45 < 20;
+    }
+    if (k == 910 + kPlay + 360 || k == 910 + kPlay + 480) f.key(RETROK_SPACE, ' ');  // the end, the points
+    if (k == 910 + kPlay + 599) f.type("y");                                         // again
+}
 
 }  // namespace zk::test

@@ -35,7 +35,7 @@ void PlayerInput::pointer_motion(int dx) {
 void PlayerInput::mouse_button(int b, bool down) {
     if (b < 0 || b >= 3) return;
     if (scripted_ || (down && paused_)) return;
-    if (down && playing_ && !captured_) {
+    if (down && playing_ && !captured_ && !frontend_pointer()) {
         capture(true);  // this click only takes the pointer back
         queue_.swallow_click(b);
         return;
@@ -69,6 +69,7 @@ void PlayerInput::let_pointer_go() {
 
 void PlayerInput::playing(bool on) {
     playing_ = on;
+    if (frontend_pointer()) return;  // the device's frontend keeps the pointer
     if (on && !scripted_)
         capture(true);
     else if (captured_)
