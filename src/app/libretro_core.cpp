@@ -15,6 +15,7 @@
 #include "host/common/fiber.h"
 #include "host/common/frontend.h"
 #include "host/common/os.h"
+#include "host/common/picture.h"
 #include "host/common/save_state.h"
 #include "host/libretro/libretro_platform.h"
 #include "host/libretro/retro_frontend.h"
@@ -23,7 +24,11 @@ namespace zk {
 namespace {
 
 using Tell = std::function<void(const std::string&)>;
-constexpr unsigned kBaseWidth = 320, kBaseHeight = 200, kMaxWidth = 640, kMaxHeight = 400;
+constexpr unsigned kBaseWidth = 320, kBaseHeight = 200;
+// The picture for a frontend that shows the core's pixels square whatever aspect it is told
+// (Kodi): 4:3 in its own pixels, drawn sharp by the kit's scaler. The largest picture there is.
+constexpr unsigned kSquareWidth = 960, kSquareHeight = 720;
+constexpr const char* kPictureOption = "zun_korba_picture";
 constexpr int kSamples = LibretroPlatform::kSamplesPerFrame;
 // Past its recording's last line a state runs on no longer than the recorder's flush, and slack.
 constexpr std::int64_t kFramesPastRecording = 600;
@@ -119,6 +124,9 @@ public:
             if (current) current->devices_.keyboard(down, code, ch, mods);
         }};
         g_cb.env(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
+        static const retro_variable options[] = {{kPictureOption, "Picture; 320x200|960x720"}, {nullptr, nullptr}};
+        g_cb.env(RETRO_ENVIRONMENT_SET_VARIABLES, const_cast<retro_variable*>(options));
+        read_options();
         // A load replays the session: fine for a player's save, too slow for every frame (rewind
         // past the first minutes, run-ahead, rollback netplay).
         std::uint64_t quirks = RETRO_SERIALIZATION_QUIRK_INCOMPLETE;
@@ -130,12 +138,14 @@ public:
 
     void run() {
         if (!session_) return;
+        bool options_changed = false;
+        if (g_cb.env(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &options_changed) && options_changed) read_options();
         session_->run_frame(devices_.read(g_cb));
         if (session_->ended() && !std::exchange(shutdown_asked_, true)) g_cb.env(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
-        const Picture* p = session_->platform().picture();
+        const Picture* p = output(session_->platform().picture());
         if (p && (p->width != shown_w_ || p->height != shown_h_)) {
             shown_w_ = p->width, shown_h_ = p->height;
-            retro_game_geometry g{unsigned(shown_w_), unsigned(shown_h_), kMaxWidth, kMaxHeight, 4.0f / 3.0f};
+            retro_game_geometry g{unsigned(shown_w_), unsigned(shown_h_), kSquareWidth, kSquareHeight, 4.0f / 3.0f};
             g_cb.env(RETRO_ENVIRONMENT_SET_GEOMETRY, &g);
         }
         // Before the first picture, none: the frontend shows its black.
@@ -190,9 +200,28 @@ public:
         return false;
     }
 
+    bool square_pixels() const { return square_; }
+
     static Core* current;
 
 private:
+    void read_options() {
+        retro_variable v{kPictureOption, nullptr};
+        square_ = g_cb.env(RETRO_ENVIRONMENT_GET_VARIABLE, &v) && v.value && std::strcmp(v.value, "960x720") == 0;
+    }
+    // The picture as the frontend gets it: the program's own pixels, or 4:3 in square pixels
+    // (scaled again only when the program's picture changed).
+    const Picture* output(const Picture* p) {
+        if (!p || !square_) return p;
+        if (p->width != scaled_from_.width || p->height != scaled_from_.height || p->argb != scaled_from_.argb) {
+            scaled_from_ = *p;
+            square_picture_.width = kSquareWidth, square_picture_.height = kSquareHeight;
+            square_picture_.argb.resize(std::size_t(kSquareWidth) * kSquareHeight);
+            scaler_.scale(*p, kSquareWidth, kSquareHeight, square_picture_.argb.data(), kSquareWidth);
+        }
+        return &square_picture_;
+    }
+
     void begin(std::unique_ptr<Session> s) {
         session_ = std::move(s);
         shutdown_asked_ = session_->ended();
@@ -217,6 +246,9 @@ private:
     std::unique_ptr<Session> session_;
     bool shutdown_asked_ = false, told_full_ = false;
     int shown_w_ = 0, shown_h_ = 0;
+    bool square_ = false;
+    Picture scaled_from_, square_picture_;
+    SharpScaler scaler_;
 };
 
 Core* Core::current = nullptr;
@@ -244,7 +276,9 @@ RETRO_API void retro_deinit(void) { zk::Core::current = nullptr, g_core.reset();
 RETRO_API unsigned retro_api_version(void) { return RETRO_API_VERSION; }
 RETRO_API void retro_get_system_info(retro_system_info* info) { *info = {"ZUN KORBA", ZK_VERSION, "", false, false}; }
 RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
-    *info = {{zk::kBaseWidth, zk::kBaseHeight, zk::kMaxWidth, zk::kMaxHeight, 4.0f / 3.0f},
+    const bool square = g_core && g_core->square_pixels();
+    *info = {{square ? zk::kSquareWidth : zk::kBaseWidth, square ? zk::kSquareHeight : zk::kBaseHeight,
+              zk::kSquareWidth, zk::kSquareHeight, 4.0f / 3.0f},
              {zk::LibretroPlatform::kFramesPerSecond, zk::LibretroPlatform::kSampleRate}};
 }
 RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}  // port 0 reads every device

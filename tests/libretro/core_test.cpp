@@ -173,7 +173,7 @@ TEST(LibretroCore, TellsTheFrontendWhatItIs) {
     EXPECT_EQ(av.timing.fps, 60.0);
     EXPECT_EQ(av.timing.sample_rate, 48000.0);
     EXPECT_EQ(av.geometry.base_width, 320u);
-    EXPECT_EQ(av.geometry.max_width, 640u);
+    EXPECT_EQ(av.geometry.max_width, 960u);  // room for the square-pixel picture
     EXPECT_FLOAT_EQ(av.geometry.aspect_ratio, 4.0f / 3.0f);
     std::string early(f.serialize_size(), '\0');
     EXPECT_FALSE(f.serialize_into(early)) << "no game loaded: nothing to save, and no crash";
@@ -560,6 +560,142 @@ TEST(LibretroCore, RetroPadIsTheKitsGamepad) {
     EXPECT_EQ(dpad[760], still[760]);
     EXPECT_NE(dpad[899], still[899]) << "the d-pad moved the funnel";
     EXPECT_NE(mouse_button[999], still[999]) << "the button did something";
+}
+
+// A pad player alone, from the title to the closing notice through games 1, 2 and 3: Start for
+// the title, the introduction, the empty name; X for sound; the d-pad's left, up or right for the
+// game's number; A in the game and Back to end it; X to play more, Start to say goodbye. Every
+// frame is the one a keyboard-and-mouse player sees pressing Enter, Y, 1, 2, 3, Esc and the left
+// button at the same frames, and the program ends (the frontend is asked to close).
+TEST(LibretroCore, TheRetroPadAlonePlaysEveryScreen) {
+    enum class Do { start, yes, digit, a, back };
+    std::map<long, std::pair<Do, int>> plan;  // frame: what, and the game's number for a digit
+    long k = 0;
+    for (int game = 1; game <= 3; ++game) {
+        const std::pair<int, Do> steps[] = {
+            {240, Do::start}, {120, Do::start},
+            {120, Do::start}, {30, Do::yes},
+            {30, Do::start},  {30, Do::digit},
+            {30, Do::start},  {150, Do::start},
+            {150, Do::start}, {120, Do::a},
+            {120, Do::back},  {420, Do::start},
+            {150, Do::start}, {120, game < 3 ? Do::yes : Do::start},
+        };
+        for (const auto& [wait, what] : steps) plan[k += wait] = {what, game};
+    }
+    plan[k += 200] = {Do::start, 0};  // the closing notice
+    const long frames = k + 200;
+
+    auto play = [&](bool pad) {
+        TestFrontend f;
+        start_at(f, {11, 0, 0, 0});
+        std::vector<std::uint64_t> seen;
+        const auto held = [](Do d, int game) -> unsigned {
+            switch (d) {
+                case Do::start: return RETRO_DEVICE_ID_JOYPAD_START;
+                case Do::yes: return RETRO_DEVICE_ID_JOYPAD_X;
+                case Do::back: return RETRO_DEVICE_ID_JOYPAD_SELECT;
+                case Do::a: return RETRO_DEVICE_ID_JOYPAD_A;
+                case Do::digit:
+                    return game == 1   ? RETRO_DEVICE_ID_JOYPAD_LEFT
+                           : game == 2 ? RETRO_DEVICE_ID_JOYPAD_UP
+                                       : RETRO_DEVICE_ID_JOYPAD_RIGHT;
+            }
+            return 0;
+        };
+        std::pair<Do, int> last{Do::start, 0};
+        long last_at = -100;
+        for (long i = 0; i < frames && !f.shutdown; ++i) {
+            f.pad = 0;
+            f.mouse_left = false;
+            if (auto it = plan.find(i); it != plan.end()) {
+                last = it->second, last_at = i;
+                const auto [what, game] = it->second;
+                if (!pad) {
+                    if (what == Do::start) f.key(RETROK_RETURN);
+                    if (what == Do::yes) f.key('y', 'Y', RETROKMOD_SHIFT);
+                    if (what == Do::digit) f.key('0' + game, '0' + game);
+                    if (what == Do::back) f.key(RETROK_ESCAPE);
+                }
+            }
+            // A button held two frames is one key; A is held as a click is, half a second.
+            const long hold = last.first == Do::a ? 30 : 2;
+            if (i - last_at < hold) {
+                if (pad) f.pad = static_cast<std::uint16_t>(1u << held(last.first, last.second));
+                if (!pad && last.first == Do::a) f.mouse_left = true;
+            }
+            f.run();
+            seen.push_back(hash_of(f.pixels));
+        }
+        EXPECT_TRUE(f.shutdown) << (pad ? "pad" : "keyboard") << ": the program did not end";
+        return seen;
+    };
+    const auto by_pad = play(true);
+    const auto by_keys = play(false);
+    ASSERT_EQ(by_pad.size(), by_keys.size());
+    EXPECT_EQ(std::mismatch(by_pad.begin(), by_pad.end(), by_keys.begin()).first - by_pad.begin(),
+              static_cast<long>(by_pad.size()))
+        << "the first frame where the pad player saw something else";
+}
+
+// GNOME Games' view moves only its pointer (a position on the picture), never the mouse: the
+// pointer's travel steers as the mouse does. A frontend moving both is steered by the mouse alone.
+TEST(LibretroCore, APointerThatOnlySaysWhereItIsSteers) {
+    auto into_game = [](TestFrontend& f, long k) { input_at(f, std::min(k, 699L)); };
+    auto sweep = [](long k) { return static_cast<std::int16_t>(std::clamp(k - 830, -70L, 70L) * 32767 / 100); };
+    const auto mouse = session(1000, [&](TestFrontend& f, long k) {
+        into_game(f, k);
+        if (k > 760 && k <= 900) f.mouse_dx = 2;
+    });
+    const auto pointer = session(1000, [&](TestFrontend& f, long k) {
+        into_game(f, k);
+        f.pointer_x = sweep(k);
+    });
+    const auto both = session(1000, [&](TestFrontend& f, long k) {
+        into_game(f, k);
+        f.pointer_x = static_cast<std::int16_t>(-sweep(k));  // the wrong way: the mouse's motion counts
+        if (k > 760 && k <= 900) f.mouse_dx = 2;
+    });
+    const auto still = session(1000, into_game);
+    EXPECT_NE(pointer[899], still[899]) << "the pointer moved the funnel";
+    EXPECT_EQ(pointer, mouse);
+    EXPECT_EQ(both, mouse);
+}
+
+// Kodi shows the core's pixels square, whatever aspect it is told: the option gives it the 4:3
+// picture in 960 x 720 square pixels (the default stays the program's own 320 x 200).
+TEST(LibretroCore, SquarePixelsOptionForKodi) {
+    auto run = [](const char* picture, TestFrontend& f) {
+        if (picture) f.options["zun_korba_picture"] = picture;
+        start_at(f, {11, 0, 0, 0});
+        f.run(240);
+    };
+    TestFrontend native;
+    run(nullptr, native);
+    EXPECT_EQ(native.offered["zun_korba_picture"], "Picture; 320x200|960x720");
+    EXPECT_EQ(native.width, 320u);
+    EXPECT_EQ(native.height, 200u);
+    const std::uint32_t centre = native.pixels[100 * 320 + 160];
+    native.unload_game();
+
+    TestFrontend square;
+    run("960x720", square);
+    retro_system_av_info av{};
+    square.get_av_info(&av);
+    EXPECT_EQ(av.geometry.base_width, 960u);
+    EXPECT_EQ(av.geometry.base_height, 720u);
+    EXPECT_EQ(square.width, 960u);
+    EXPECT_EQ(square.height, 720u);
+    EXPECT_EQ(square.geometry.base_width, 960u);
+    EXPECT_FLOAT_EQ(square.geometry.aspect_ratio, 4.0f / 3.0f);
+    EXPECT_EQ(square.pixels[360 * 960 + 480], centre);
+
+    // Changed while the game runs: the next frame is the program's own size again.
+    square.options["zun_korba_picture"] = "320x200";
+    square.options_changed = true;
+    square.run(2);
+    EXPECT_EQ(square.width, 320u);
+    EXPECT_EQ(square.geometry.base_width, 320u);
 }
 
 // Game time is frame time: wall time between frames (a paused frontend, a slow machine) changes

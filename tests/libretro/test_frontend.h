@@ -7,9 +7,12 @@
 #include <cstdio>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/common/os.h"
@@ -120,7 +123,14 @@ public:
     // The input the core reads.
     int mouse_dx = 0;  // each frame
     bool mouse_left = false, mouse_right = false;
-    std::uint16_t pad = 0;  // joypad buttons, bit per RETRO_DEVICE_ID_JOYPAD_*
+    std::uint16_t pad = 0;       // joypad buttons, bit per RETRO_DEVICE_ID_JOYPAD_*
+    std::int16_t stick_x = 0;    // the left stick, across
+    std::int16_t pointer_x = 0;  // RETRO_DEVICE_POINTER's position, -0x7fff..0x7fff (a frontend without one says 0)
+    // The core's options as the player set them (the key's value), and whether they changed since
+    // the core last asked; the options the core offered.
+    std::map<std::string, std::string> options;
+    bool options_changed = false;
+    std::map<std::string, std::string> offered;
 
     void (*api_version_dummy)() = nullptr;
     unsigned (*api_version)() = nullptr;
@@ -164,6 +174,18 @@ private:
                 return true;
             case RETRO_ENVIRONMENT_SHUTDOWN: f.shutdown = true; return true;
             case RETRO_ENVIRONMENT_GET_LOG_INTERFACE: static_cast<retro_log_callback*>(data)->log = &log; return true;
+            case RETRO_ENVIRONMENT_SET_VARIABLES:
+                for (auto* v = static_cast<const retro_variable*>(data); v->key; ++v) f.offered[v->key] = v->value;
+                return true;
+            case RETRO_ENVIRONMENT_GET_VARIABLE: {
+                auto* v = static_cast<retro_variable*>(data);
+                auto it = f.options.find(v->key);
+                v->value = it == f.options.end() ? nullptr : it->second.c_str();
+                return it != f.options.end();
+            }
+            case RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE:
+                *static_cast<bool*>(data) = std::exchange(f.options_changed, false);
+                return true;
             default: return false;
         }
     }
@@ -208,6 +230,8 @@ private:
             return 0;
         }
         if (device == RETRO_DEVICE_JOYPAD) return static_cast<std::int16_t>(id < 16 ? (f.pad >> id) & 1 : 0);
+        if (device == RETRO_DEVICE_ANALOG && id == RETRO_DEVICE_ID_ANALOG_X) return f.stick_x;
+        if (device == RETRO_DEVICE_POINTER && id == RETRO_DEVICE_ID_POINTER_X) return f.pointer_x;
         return 0;
     }
 

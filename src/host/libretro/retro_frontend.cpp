@@ -2,6 +2,7 @@
 #include "host/libretro/retro_frontend.h"
 
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -77,14 +78,16 @@ void describe_input(const RetroCallbacks& cb) {
         {0, RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_X, "Move the funnel"},
         {0, RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_LEFT, "Left button"},
         {0, RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_RIGHT, "Right button"},
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT, "Move left"},
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT, "Move right"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT, "Move left / type 1"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_UP, "Type 2 (the game's number)"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT, "Move right / type 3"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_DOWN, "Erase (Backspace)"},
         {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "Left button"},
         {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_B, "Right button"},
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START, "Enter"},
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_SELECT, "Esc"},
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_X, "Y (yes)"},
-        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_Y, "N (no)"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START, "Enter (go on)"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_SELECT, "Esc (end the game)"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_X, "Y (yes: sound, play more)"},
+        {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_Y, "N (no sound)"},
         {0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X, "Move the funnel"},
         {0, 0, 0, 0, nullptr}};
     cb.env(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(kControls));
@@ -117,7 +120,11 @@ std::vector<PlatformEvent> RetroDevices::read(const RetroCallbacks& cb) {
         if (down != ((held >> bit) & 1)) out.push_back(e);
         held = down ? held | (1 << bit) : held & ~(1 << bit);
     };
-    if (const int dx = state(RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_X))
+    // The pointer's place too: a frontend whose mouse never moves tells only that (-0x8000: off
+    // the picture).
+    const int px = state(RETRO_DEVICE_POINTER, 0, RETRO_DEVICE_ID_POINTER_X);
+    const std::optional<double> at = px == -0x8000 ? std::nullopt : std::optional<double>(px / 32767.0);
+    if (const int dx = pointer_.step(state(RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_X), at, 320))
         out.push_back(PointerMotion{dx, state(RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_Y)});
     static constexpr unsigned kMouse[] = {RETRO_DEVICE_ID_MOUSE_LEFT, RETRO_DEVICE_ID_MOUSE_RIGHT,
                                           RETRO_DEVICE_ID_MOUSE_MIDDLE};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/common/platform.h"
+#include "host/common/pointer_travel.h"
 
 namespace zk {
 
@@ -40,6 +41,7 @@ private:
     bool seen_characters_ = false;
     int buttons_ = 0, pad_ = 0;
     double stick_ = 0;
+    PointerTravel pointer_;  // a frontend that moves only its pointer (GNOME Games)
 };
 
 }  // namespace zk
