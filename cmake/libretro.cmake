@@ -86,13 +86,14 @@ if(ZK_TESTS)
                      ${CMAKE_BINARY_DIR}/retroarch-smoke)
     set_tests_properties(RetroArch.TitleScreenUnderXvfb PROPERTIES LABELS libretro SKIP_RETURN_CODE 77 TIMEOUT 90)
     # Kodi with the installed add-on and GNOME Games with the installed descriptor, each under
-    # Xvfb (about 40 and 30 s). Kodi's JSON-RPC port is fixed: one Kodi run at a time.
+    # Xvfb (about 40 and 30 s). Kodi's JSON-RPC port is fixed: one Kodi run at a time; and their
+    # software GL takes the cores that the timed window tests beside them would need.
     add_test(NAME Kodi.StandaloneAt4by3SavesAndLoadsUnderXvfb
              COMMAND ${CMAKE_SOURCE_DIR}/tests/frontends/kodi.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/kodi-run)
     add_test(NAME GnomeGames.ListsStartsAndSteersUnderXvfb
              COMMAND ${CMAKE_SOURCE_DIR}/tests/frontends/gnome_games.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/gnome-games-run)
     set_tests_properties(Kodi.StandaloneAt4by3SavesAndLoadsUnderXvfb GnomeGames.ListsStartsAndSteersUnderXvfb
-                         PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS frontends)
+                         PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS frontends RUN_SERIAL TRUE)
   endif()
 endif()
 
