@@ -4,8 +4,9 @@
 # it), a screenshot (Ctrl+F5), a name typed, sound on, game 1 chosen, the demo's bounces recorded
 # by parec (frequency, length and spacing), the funnel steered by the captured pointer, the game
 # left through its own screens; each session's recording replayed on the other system (--check);
-# full screen, a resize, the sound server lost and back (told once, heard again); Alt+F4 and a window manager's close
-# ending the program with status 0. Every wait is bounded.
+# full screen, a resize, the sound server lost and back (told once, heard again); Alt+F4 and a
+# window manager's close ending the program with status 0; --help in a message box when there is
+# no console. Every wait is bounded.
 #
 #   wine_window_test.sh NATIVE_BUILD EXE WINE_DIR WORK
 set -uo pipefail
@@ -275,6 +276,21 @@ for how in alt+F4 close; do
   end_ms[$how]=$(ms_since "$t0")
 done
 
+# --- --help with no console and no standard streams (as from Explorer): a message box, which
+# Enter closes; status 0
+t0=$(date +%s%N)
+(cd "$work" && exec "$ZK_WINE" start /wait /unix "$exe" --help >/dev/null 2>&1) &
+helper=$!
+pids+=("$helper")
+find_window "$t0" || fail "--help with no console showed no message box"
+first_picture "$win" "$t0" "$work/help.png" || fail "--help's message box stayed black"
+box=$(xwininfo -id "$win" | awk '/Width/ {w = $2} /Height/ {h = $2} END {print w "x" h}')
+[ "$box" != 960x720 ] || fail "--help with no console opened the game's window"
+xdotool key --window "$win" Return 2>/dev/null
+status=0
+ended $helper 15 || status=$?
+[ $status -eq 0 ] || fail "--help in a message box ended with status $status"
+
 echo "wine_window: the title as the Linux window's (0 pixels differ); the screenshot $(identify -format '%wx%h' "${shots[0]}") as shown"
 echo "wine_window: launch to window / first picture: Linux ${window_ms[native]} / ${first_picture_ms[native]} ms;" \
   "Wine, its first window in the prefix ${window_ms[wine]} / ${first_picture_ms[wine]} ms, then" \
@@ -284,4 +300,5 @@ echo "wine_window:                                   Wine  $(awk '{printf "%s/%s
 [ -s "$work/bounces.diff" ] && echo "wine_window: forgiven, one bounce late: $(cat "$work/bounces.diff")"
 echo "wine_window: the sound server lost in the demo: told once; $heard bounces heard once it was back"
 echo "wine_window: Alt+F4 ended it in ${end_ms[alt+F4]} ms, the close in ${end_ms[close]} ms (Wine's own end included), status 0"
+echo "wine_window: --help with no console: a message box of $box, closed by Enter, status 0"
 echo "wine_window: recordings: $(grep -c '' "$work/wine.rec") lines from Wine checked on Linux, $(grep -c '' "$work/native.rec") from Linux in zun-korba.exe: check same"
