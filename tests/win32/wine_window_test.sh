@@ -221,6 +221,11 @@ mkdir -p "$work/replay-out"
   2>"$work/native.rec.err") || fail "the Linux session's recording in zun-korba.exe: status $? $(tail -n 2 "$work/native.rec.err")"
 grep -qx 'check same' "$work/native.rec.check" ||
   fail "the Linux session's recording in zun-korba.exe: $(grep '^check' "$work/native.rec.check")"
+# Its log is the Linux runner's, byte for byte (no "\r" before a "\n" either).
+"$native/zun-korba-headless" --check "$work/native.rec" >"$work/native.rec.headless" 2>&1 ||
+  fail "the Linux session's recording on Linux: $(grep -m1 '^check' "$work/native.rec.headless")"
+cmp -s "$work/native.rec.headless" "$work/native.rec.check" ||
+  fail "zun-korba.exe's replay log differs from the Linux runner's: $(cmp "$work/native.rec.headless" "$work/native.rec.check")"
 
 # --- Alt+F4 (after the sound server has gone and come back), and a window manager's close (its
 # WM_DELETE_WINDOW): status 0
@@ -301,4 +306,4 @@ echo "wine_window:                                   Wine  $(awk '{printf "%s/%s
 echo "wine_window: the sound server lost in the demo: told once; $heard bounces heard once it was back"
 echo "wine_window: Alt+F4 ended it in ${end_ms[alt+F4]} ms, the close in ${end_ms[close]} ms (Wine's own end included), status 0"
 echo "wine_window: --help with no console: a message box of $box, closed by Enter, status 0"
-echo "wine_window: recordings: $(grep -c '' "$work/wine.rec") lines from Wine checked on Linux, $(grep -c '' "$work/native.rec") from Linux in zun-korba.exe: check same"
+echo "wine_window: recordings: $(grep -c '' "$work/wine.rec") lines from Wine checked on Linux, $(grep -c '' "$work/native.rec") from Linux in zun-korba.exe: check same, its log the Linux runner's byte for byte"
