@@ -9,3 +9,7 @@ target_link_libraries(zk_win32 PUBLIC zk_host_common PRIVATE ole32 winmm shell32
 add_executable(zun-korba WIN32 src/app/win32_main.cpp)
 target_link_libraries(zun-korba PRIVATE zk_app zk_win32 zk_options)
 zk_windows_resources(zun-korba "ZUN KORBA")
+
+# The pads' events over a stand-in for XInput, run under Wine by the native build's tests.
+add_executable(pads_check tests/win32/pads_check.cpp)
+target_link_libraries(pads_check PRIVATE zk_win32)
