@@ -100,6 +100,8 @@ int run_headless(const std::string& script_text, const std::string& out_dir, std
     } catch (const std::exception& e) {  // a bad line, or no memory for the script
         return refuse(log, err, e.what());
     }
+    // A script with nothing in it is a mistake (an empty file, the wrong one), not a run.
+    if (script.commands.empty() && !script.expect) return refuse(log, err, kEmptyScript);
     if (check && !script.expect)
         return refuse(log, err, "--check: the script has no 'expect' line (a recording cut short carries none)");
     const std::optional<ExpectedEnd> expect = script.expect;

@@ -33,6 +33,7 @@ int replay(const ProgramOptions& o, const OpenWindow& open_window) {
     if (why.empty()) {
         try {
             script = parse_script(text);
+            if (script.commands.empty() && !script.expect) why = quoted(o.replay, 200) + ": " + kEmptyScript;
         } catch (const std::exception& e) { why = quoted(o.replay, 200) + ": " + e.what(); }
     }
     if (!why.empty()) {
