@@ -12,4 +12,8 @@ if(TARGET zun-korba)
   set_tests_properties(Wine.WindowMatchesTheLinuxWindow PROPERTIES RUN_SERIAL TRUE)
   add_dependencies(zk_tests zun-korba-headless zk_tone_bursts zk_x_close)
   list(APPEND ZK_WINE_TESTS Wine.WindowMatchesTheLinuxWindow)
+  # XInput's pads as the kit's events (no pad can be plugged into Wine here: a stand-in for it).
+  add_test(NAME Wine.PadsAsTheKitTakesThem
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine_run.sh ${ZK_WINE_DIR} ${ZK_WINDOWS_BUILD}/pads_check.exe)
+  list(APPEND ZK_WINE_TESTS Wine.PadsAsTheKitTakesThem)
 endif()

@@ -4,8 +4,9 @@
 # it), a screenshot (Ctrl+F5), a name typed, sound on, game 1 chosen, the demo's bounces recorded
 # by parec (frequency, length and spacing), the funnel steered by the captured pointer, the game
 # left through its own screens; each session's recording replayed on the other system (--check);
-# full screen, a resize, the sound server lost and back (told once, heard again); Alt+F4 and a window manager's close
-# ending the program with status 0. Every wait is bounded.
+# full screen, a resize, the sound server lost and back (told once, heard again); Alt+F4 and a
+# window manager's close ending the program with status 0; the game going on while the window's
+# title bar is held; --help in a message box when there is no console. Every wait is bounded.
 #
 #   wine_window_test.sh NATIVE_BUILD EXE WINE_DIR WORK
 set -uo pipefail
@@ -220,6 +221,11 @@ mkdir -p "$work/replay-out"
   2>"$work/native.rec.err") || fail "the Linux session's recording in zun-korba.exe: status $? $(tail -n 2 "$work/native.rec.err")"
 grep -qx 'check same' "$work/native.rec.check" ||
   fail "the Linux session's recording in zun-korba.exe: $(grep '^check' "$work/native.rec.check")"
+# Its log is the Linux runner's, byte for byte (no "\r" before a "\n" either).
+"$native/zun-korba-headless" --check "$work/native.rec" >"$work/native.rec.headless" 2>&1 ||
+  fail "the Linux session's recording on Linux: $(grep -m1 '^check' "$work/native.rec.headless")"
+cmp -s "$work/native.rec.headless" "$work/native.rec.check" ||
+  fail "zun-korba.exe's replay log differs from the Linux runner's: $(cmp "$work/native.rec.headless" "$work/native.rec.check")"
 
 # --- Alt+F4 (after the sound server has gone and come back), and a window manager's close (its
 # WM_DELETE_WINDOW): status 0
@@ -275,6 +281,55 @@ for how in alt+F4 close; do
   end_ms[$how]=$(ms_since "$t0")
 done
 
+# --- holding the window's title bar (Windows' own loop for moving a window, until the mouse is let
+# go) does not stop the game: in a virtual desktop of Wine's, which draws the frame, the demo's
+# ball goes on moving while the mouse holds the title bar
+t0=$(date +%s%N)
+(cd "$work" && exec "$ZK_WINE" explorer /desktop=zk-held,1000x780 "$exe" --mute >/dev/null 2>"$work/held.err") &
+desk_pid=$!
+pids+=("$desk_pid")
+desk=""
+for _ in $(seq 500); do
+  desk=$(xdotool search --name '^zk-held' 2>/dev/null | head -n 1)
+  [ -n "$desk" ] && break
+  sleep 0.02
+done
+[ -n "$desk" ] || fail "no virtual desktop of Wine's"
+eval "$(xwininfo -id "$desk" | awk '/Absolute upper-left X/ {print "dx=" $4} /Absolute upper-left Y/ {print "dy=" $4}')"
+first_picture "$desk" "$t0" "$work/held.first.png" || fail "the virtual desktop stayed black"
+sleep 1.5
+xdotool mousemove $((dx + 480)) $((dy + 400)) click 1; sleep 0.5
+t() { xdotool key "$@"; sleep 0.7; }
+t space; t space
+xdotool type --delay 80 Ada; t Return
+xdotool type n; t Return
+xdotool type 1; t Return
+sleep 1.5
+xdotool mousemove $((dx + 300)) $((dy + 10)) mousedown 1; sleep 0.4
+for i in 1 2 3; do shot "$desk" "$work/held.$i.png"; sleep 0.4; done
+xdotool mouseup 1
+same "$work/held.1.png" "$work/held.2.png" || same "$work/held.2.png" "$work/held.3.png" &&
+  fail "the game stood still while the title bar was held"
+xdotool mousemove $((dx + 480)) $((dy + 400)); xdotool key alt+F4
+status=0
+ended $desk_pid 15 || status=$?
+[ $status -eq 0 ] || fail "the program in the virtual desktop ended with status $status"
+
+# --- --help with no console and no standard streams (as from Explorer): a message box, which
+# Enter closes; status 0
+t0=$(date +%s%N)
+(cd "$work" && exec "$ZK_WINE" start /wait /unix "$exe" --help >/dev/null 2>&1) &
+helper=$!
+pids+=("$helper")
+find_window "$t0" || fail "--help with no console showed no message box"
+first_picture "$win" "$t0" "$work/help.png" || fail "--help's message box stayed black"
+box=$(xwininfo -id "$win" | awk '/Width/ {w = $2} /Height/ {h = $2} END {print w "x" h}')
+[ "$box" != 960x720 ] || fail "--help with no console opened the game's window"
+xdotool key --window "$win" Return 2>/dev/null
+status=0
+ended $helper 15 || status=$?
+[ $status -eq 0 ] || fail "--help in a message box ended with status $status"
+
 echo "wine_window: the title as the Linux window's (0 pixels differ); the screenshot $(identify -format '%wx%h' "${shots[0]}") as shown"
 echo "wine_window: launch to window / first picture: Linux ${window_ms[native]} / ${first_picture_ms[native]} ms;" \
   "Wine, its first window in the prefix ${window_ms[wine]} / ${first_picture_ms[wine]} ms, then" \
@@ -284,4 +339,6 @@ echo "wine_window:                                   Wine  $(awk '{printf "%s/%s
 [ -s "$work/bounces.diff" ] && echo "wine_window: forgiven, one bounce late: $(cat "$work/bounces.diff")"
 echo "wine_window: the sound server lost in the demo: told once; $heard bounces heard once it was back"
 echo "wine_window: Alt+F4 ended it in ${end_ms[alt+F4]} ms, the close in ${end_ms[close]} ms (Wine's own end included), status 0"
-echo "wine_window: recordings: $(grep -c '' "$work/wine.rec") lines from Wine checked on Linux, $(grep -c '' "$work/native.rec") from Linux in zun-korba.exe: check same"
+echo "wine_window: the title bar held: the game went on"
+echo "wine_window: --help with no console: a message box of $box, closed by Enter, status 0"
+echo "wine_window: recordings: $(grep -c '' "$work/wine.rec") lines from Wine checked on Linux, $(grep -c '' "$work/native.rec") from Linux in zun-korba.exe: check same, its log the Linux runner's byte for byte"

@@ -11,7 +11,12 @@ namespace zk {
 
 class XInputPads {
 public:
+    // XInputGetState's shape (the state is an XINPUT_STATE).
+    using GetState = DWORD(WINAPI*)(DWORD, void*);
+
     XInputPads();
+    // Over another XInputGetState (a test's).
+    explicit XInputPads(GetState get_state) : get_state_(get_state) {}
     ~XInputPads();
     XInputPads(const XInputPads&) = delete;
     XInputPads& operator=(const XInputPads&) = delete;
@@ -27,7 +32,6 @@ private:
         unsigned buttons = 0;
         double x = 0, y = 0;
     };
-    using GetState = DWORD(WINAPI*)(DWORD, void*);
     HMODULE lib_ = nullptr;
     GetState get_state_ = nullptr;
     Slot slots_[4];

@@ -93,6 +93,8 @@ void Win32Platform::wait_until(double t) {
         if (!events_.empty() || input_waiting_) return;  // the kit takes them first
         const double left = t - now();
         if (left <= 0) return;
+        // The window being moved or resized: Windows' loop runs, and calls the game back.
+        if (pump_.yield_to_loop()) return;
         const double step = std::min(left, pads_.any() ? kPadWait : kLongestWait);
         DWORD ms = 0;
         DWORD handles = 0;
@@ -113,25 +115,15 @@ void Win32Platform::wait_until(double t) {
     }
 }
 
-void Win32Platform::pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (m.message == WM_QUIT) {
-            events_.push_back(Quit{});
-            continue;
-        }
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-}
-
 void Win32Platform::poll(std::vector<PlatformEvent>& out) {
     if (!size_told_) tell_size();
     const double t = now();
     if (input_waiting_ || t - last_pump_ >= kPumpEvery) {
         input_waiting_ = false;
         last_pump_ = t;
-        pump();
+        bool quit = false;
+        pump_.pump(quit);
+        if (quit) events_.push_back(Quit{});
     }
     if (t - last_pads_ >= kPadsEvery) {
         last_pads_ = t;
@@ -315,6 +307,14 @@ bool Win32Platform::message(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
             return true;
         }
         case WM_DISPLAYCHANGE: window_.refit(); return false;
+        case WM_ENTERSIZEMOVE:
+        case WM_ENTERMENULOOP: pump_.loop_began(window_.hwnd()); return false;
+        case WM_EXITSIZEMOVE:
+        case WM_EXITMENULOOP: pump_.loop_ended(window_.hwnd()); return false;
+        case WM_TIMER:
+            if (wp != MessagePump::kTimer) return false;
+            pump_.tick();
+            return true;
         default: return false;
     }
 }

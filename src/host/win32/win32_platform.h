@@ -9,6 +9,7 @@
 #include "host/common/platform.h"
 #include "host/win32/audio.h"
 #include "host/win32/pads.h"
+#include "host/win32/pump.h"
 #include "host/win32/text.h"
 #include "host/win32/win32_host.h"
 #include "host/win32/window.h"
@@ -42,11 +43,11 @@ private:
     void button(int b, bool down);
     void tell_size();
     void confine();  // keeps a captured pointer in the client area
-    void pump();
 
     // Declared first: the window's first messages arrive while it is being made.
     std::vector<PlatformEvent> events_;
     bool ready_ = false;
+    MessagePump pump_;
 
     LARGE_INTEGER origin_{}, frequency_{};
     HANDLE timer_ = nullptr;     // a high-resolution waitable timer where Windows has one
