@@ -57,6 +57,7 @@ private:
     double last_look_ = -1;  // the display's connection last looked at
     bool x_ready_ = false;   // a wait saw events come: SDL is asked at the next poll
     bool size_told_ = false;
+    bool icon_set_ = false;
     int told_w_ = 0, told_h_ = 0;
 };
 

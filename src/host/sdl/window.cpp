@@ -1,6 +1,5 @@
 #include "host/sdl/window.h"
 
-#include "host/sdl/window_icon.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -71,7 +70,6 @@ SdlWindow::SdlWindow(const SdlHostOptions& options) {
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
     SDL_SetWindowMaximumSize(window_, kMaxWindowWidth, kMaxWindowHeight);
-    set_window_icon(window_);
     if (!no_graphics_card()) {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         if (renderer_) choose_renderer();  // may pass it over for the window surface
