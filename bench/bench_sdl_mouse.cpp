@@ -122,7 +122,8 @@ public:
     std::vector<std::uint32_t> row(int y) {
         std::vector<std::uint32_t> out(kWidth);
         if (!XShmGetImage(dpy_, root_, img_, x0_, y0_ + y, AllPlanes)) return out;
-        for (int x = 0; x < kWidth; ++x) out[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(XGetPixel(img_, x, 0)) & 0xFFFFFFu;
+        for (int x = 0; x < kWidth; ++x)
+            out[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(XGetPixel(img_, x, 0)) & 0xFFFFFFu;
         return out;
     }
 

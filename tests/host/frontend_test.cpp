@@ -390,8 +390,9 @@ TEST_F(Kit, EachChangeIsShownBeforeTheNextSleepWithNoFrameBoundaryBetween) {
         std::uint64_t frames;
     };
     std::vector<Shown> shown;
-    kit().set_picture_observer(
-        [&](const Screen&, double) { shown.push_back({platform.t, platform.waits.size(), m.pacer.frames()}); });
+    kit().set_picture_observer([&](const Screen&, double) {
+        shown.push_back({platform.t, platform.waits.size(), m.pacer.frames()});
+    });
     MouseRegisters r;
     auto request = [&] {
         r = MouseRegisters{};

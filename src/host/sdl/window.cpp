@@ -1,6 +1,5 @@
 #include "host/sdl/window.h"
 
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
