@@ -45,6 +45,7 @@ void sleep_s(double s) { std::this_thread::sleep_for(std::chrono::duration<doubl
 constexpr int kWidth = 960, kHeight = 720;  // both windows, centred on the screen
 constexpr double kPoll = 0.0002;            // the row is read this often
 constexpr double kGiveUp = 0.2;             // a move not shown by then is counted as lost
+constexpr int kLaunches = 9;
 // The row through the funnel's stem (picture row 170 of 200, at the window's 3.6 rows a row).
 constexpr int kFunnelRow = (170 * kHeight + kHeight / 2) / 200;
 
@@ -304,7 +305,7 @@ int main(int argc, char** argv) {
 
     // --- start-up, in turns
     std::vector<double> first_game, first_bare;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kLaunches; ++i) {
         first_bare.push_back(first_picture(x, bare));
         first_game.push_back(first_picture(x, game));
     }
@@ -317,7 +318,7 @@ int main(int argc, char** argv) {
     };
     const double ratio = median(first_bare) > 0 ? median(first_game) / median(first_bare) : -1;
     const bool all_seen = std::none_of(first_game.begin(), first_game.end(), [](double t) { return t < 0; });
-    std::printf("start-up, exec to the first picture in the X server's pixels (five launches each, in turns)\n");
+    std::printf("start-up, exec to the first picture in the X server's pixels (%d launches each, in turns)\n", kLaunches);
     std::printf("  bare SDL window, first present:    %s info: no target\n", range(first_bare).c_str());
     std::printf("  zun-korba, the title's first picture: %s = %.2f x the bare window (target <= 1.30 x) %s\n",
                 range(first_game).c_str(), ratio, verdict(all_seen && ratio > 0 && ratio <= 1.3));
