@@ -105,6 +105,42 @@ for (const f of ['index.wasm', 'index.js', 'index.html', 'zun-korba.html']) {
        single ? b.length < 300 * 1024 && gz < 110 * 1024 : null);
 }
 
+// --- A PNG (8-bit RGB or RGBA, not interlaced, as the screencast sends them) as its pixels.
+function decodePng(buf) {
+  let i = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (i < buf.length) {
+    const n = buf.readUInt32BE(i), type = buf.toString('latin1', i + 4, i + 8);
+    if (type === 'IHDR') {
+      width = buf.readUInt32BE(i + 8), height = buf.readUInt32BE(i + 12);
+      channels = {2: 3, 6: 4}[buf[i + 17]];
+      if (buf[i + 16] !== 8 || !channels || buf[i + 20] !== 0) throw new Error('the screencast sent a PNG of another kind');
+    } else if (type === 'IDAT') {
+      idat.push(buf.subarray(i + 8, i + 8 + n));
+    }
+    i += 12 + n;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels, data = new Uint8Array(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const f = raw[y * (stride + 1)], src = y * (stride + 1) + 1, dst = y * stride;
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? data[dst + x - channels] : 0, b = y > 0 ? data[dst - stride + x] : 0;
+      const c = x >= channels && y > 0 ? data[dst - stride + x - channels] : 0;
+      let p = 0;
+      if (f === 1) p = a;
+      else if (f === 2) p = b;
+      else if (f === 3) p = (a + b) >> 1;
+      else if (f === 4) {
+        const q = a + b - c, pa = Math.abs(q - a), pb = Math.abs(q - b), pc = Math.abs(q - c);
+        p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      data[dst + x] = (raw[src + x] + p) & 255;
+    }
+  }
+  return {width, height, channels, data};
+}
+
 // --- Ball x along the top row, where game 1's ball runs one pixel a pass.
 function ballX(rgb, bg) {
   const y = 17;  // through the ball's middle
@@ -323,6 +359,65 @@ try {
   line('input to picture, a mouse move: p50 / max',
        `${pct(seen, 0.5).toFixed(1)} / ${seen[seen.length - 1].toFixed(1)} ms (${seen.length} of ${delays.length})`,
        'target p50 <= 1 frame (16.7 ms)', pct(seen, 0.5) <= 1000 / 60 && seen.length === delays.length);
+
+  // The same move to the compositor's pixels: the page's frames as the compositor made them
+  // (the DevTools screencast, each with the time its frame was swapped onto the screen), from the
+  // move to the first frame in which the funnel's row has changed. A frame the screencast skips
+  // (while the one before it is still being taken) can only make a delay look longer.
+  const composited = await (async () => {
+    const rect = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return {x: r.left, y: r.top, w: r.width, h: r.height};
+    });
+    const cdp = await page.createCDPSession();
+    let latest = null;  // {at (ms since the epoch), row: the funnel's row as RGB}
+    const waiters = [];
+    cdp.on('Page.screencastFrame', (f) => {
+      cdp.send('Page.screencastFrameAck', {sessionId: f.sessionId}).catch(() => {});
+      const img = decodePng(Buffer.from(f.data, 'base64'));
+      const scale = img.width / f.metadata.deviceWidth;
+      const y = Math.round((rect.y + ((170 + 0.5) / 200) * rect.h + f.metadata.offsetTop) * scale);
+      const x0 = Math.round(rect.x * scale), x1 = Math.round((rect.x + rect.w) * scale);
+      const row = [];
+      for (let x = x0; x < x1; ++x) {
+        const i = (y * img.width + x) * img.channels;
+        row.push(img.data[i], img.data[i + 1], img.data[i + 2]);
+      }
+      latest = {at: f.metadata.timestamp * 1000, row};
+      for (const w of waiters.splice(0)) w(latest);
+    });
+    await cdp.send('Page.startScreencast', {format: 'png', maxWidth: 650, maxHeight: 500, everyNthFrame: 1});
+    const differs = (a, b) => a.some((v, i) => Math.abs(v - b[i]) > 24);
+    const next = () => new Promise((resolve) => waiters.push(resolve));
+    const out = [];
+    for (let i = 0; i < 24; ++i) {
+      await sleep(60 + Math.random() * 40);
+      while (!latest) await next();
+      const before = latest.row;
+      const t0 = await page.evaluate((i) => {
+        const t = performance.timeOrigin + performance.now();
+        document.dispatchEvent(new MouseEvent('mousemove', {movementX: i % 2 ? -40 : 40}));
+        return t;
+      }, i);
+      const give_up = Date.now() + 500;
+      let seen = -1;
+      while (Date.now() < give_up) {
+        const f = await Promise.race([next(), sleep(100).then(() => null)]);
+        if (f && f.at > t0 && differs(f.row, before)) {
+          seen = f.at - t0;
+          break;
+        }
+      }
+      out.push(seen);
+    }
+    await cdp.send('Page.stopScreencast');
+    await cdp.detach();
+    return out;
+  })();
+  const shownOnScreen = composited.filter((d) => d >= 0).sort((a, b) => a - b);
+  line('a move to the compositor\'s frame: p50 / max',
+       shownOnScreen.length ? `${pct(shownOnScreen, 0.5).toFixed(1)} / ${shownOnScreen[shownOnScreen.length - 1].toFixed(1)} ms (${shownOnScreen.length} of ${composited.length})` : 'none seen',
+       'no target (the window: bench_sdl_mouse)');
 
   // The floor: the same box, a canvas at the picture's size scaled by CSS, a new picture put
   // every animation frame, and nothing else; from another site (localhost), so in a renderer of
