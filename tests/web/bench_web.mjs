@@ -9,7 +9,7 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {dumpRgb, launch, pageSetup, runRunner, serve, sleep, waitIn} from './lib.mjs';
+import {dumpRgb, launch, pageSetup, pngRgb, runRunner, serve, sleep, waitIn} from './lib.mjs';
 
 // --- CPU from /proc: utime + stime of every process under the browser, by kind, and of the
 // renderers' main threads.
@@ -103,42 +103,6 @@ for (const f of ['index.wasm', 'index.js', 'index.html', 'zun-korba.html']) {
   line(`size of ${f} (gzip)`, `${b.length} B, ${kb(b.length)} (${kb(gz)})`,
        single ? 'target < 300 KB (< 110 KB)' : 'no target (the single file is the target)',
        single ? b.length < 300 * 1024 && gz < 110 * 1024 : null);
-}
-
-// --- A PNG (8-bit RGB or RGBA, not interlaced, as the screencast sends them) as its pixels.
-function decodePng(buf) {
-  let i = 8, width = 0, height = 0, channels = 0;
-  const idat = [];
-  while (i < buf.length) {
-    const n = buf.readUInt32BE(i), type = buf.toString('latin1', i + 4, i + 8);
-    if (type === 'IHDR') {
-      width = buf.readUInt32BE(i + 8), height = buf.readUInt32BE(i + 12);
-      channels = {2: 3, 6: 4}[buf[i + 17]];
-      if (buf[i + 16] !== 8 || !channels || buf[i + 20] !== 0) throw new Error('the screencast sent a PNG of another kind');
-    } else if (type === 'IDAT') {
-      idat.push(buf.subarray(i + 8, i + 8 + n));
-    }
-    i += 12 + n;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * channels, data = new Uint8Array(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const f = raw[y * (stride + 1)], src = y * (stride + 1) + 1, dst = y * stride;
-    for (let x = 0; x < stride; ++x) {
-      const a = x >= channels ? data[dst + x - channels] : 0, b = y > 0 ? data[dst - stride + x] : 0;
-      const c = x >= channels && y > 0 ? data[dst - stride + x - channels] : 0;
-      let p = 0;
-      if (f === 1) p = a;
-      else if (f === 2) p = b;
-      else if (f === 3) p = (a + b) >> 1;
-      else if (f === 4) {
-        const q = a + b - c, pa = Math.abs(q - a), pb = Math.abs(q - b), pc = Math.abs(q - c);
-        p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      data[dst + x] = (raw[src + x] + p) & 255;
-    }
-  }
-  return {width, height, channels, data};
 }
 
 // --- Ball x along the top row, where game 1's ball runs one pixel a pass.
@@ -374,15 +338,11 @@ try {
     const waiters = [];
     cdp.on('Page.screencastFrame', (f) => {
       cdp.send('Page.screencastFrameAck', {sessionId: f.sessionId}).catch(() => {});
-      const img = decodePng(Buffer.from(f.data, 'base64'));
-      const scale = img.width / f.metadata.deviceWidth;
+      const img = pngRgb(Buffer.from(f.data, 'base64'));
+      const scale = img.w / f.metadata.deviceWidth;
       const y = Math.round((rect.y + ((170 + 0.5) / 200) * rect.h + f.metadata.offsetTop) * scale);
       const x0 = Math.round(rect.x * scale), x1 = Math.round((rect.x + rect.w) * scale);
-      const row = [];
-      for (let x = x0; x < x1; ++x) {
-        const i = (y * img.width + x) * img.channels;
-        row.push(img.data[i], img.data[i + 1], img.data[i + 2]);
-      }
+      const row = Array.from(img.rgb.subarray((y * img.w + x0) * 3, (y * img.w + x1) * 3));
       latest = {at: f.metadata.timestamp * 1000, row};
       for (const w of waiters.splice(0)) w(latest);
     });
