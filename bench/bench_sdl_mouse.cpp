@@ -4,7 +4,8 @@
 // program (zun-korba, in game 1, the row through the funnel's stem) and, in the same run, a bare
 // SDL window that redraws a bar at each motion event: the floor that SDL and the X server set with
 // nothing in between. Start-up: from the exec to the first picture on the server, the program's
-// title against the bare window's first present, launched in turns.
+// title against the bare window's first present, launched in turns (on a screen without a window
+// manager, where both open centred, as they ask; the mouse's windows are looked up by name).
 //
 //   scripts/bench-window build/bench_sdl_mouse [MOVES] [PROGRAM]
 //   (MOVES per window, default 300; PROGRAM defaults to zun-korba beside this benchmark)
@@ -144,6 +145,18 @@ public:
         }
     }
 
+    // Probes the window of this title where it is on the screen (a window manager may have placed
+    // it elsewhere than where it asked); false when there is none.
+    bool follow_window(const char* title) {
+        Window found = 0;
+        find(root_, title, found);
+        int x = 0, y = 0;
+        Window child = 0;
+        if (!found || !XTranslateCoordinates(dpy_, found, root_, 0, 0, &x, &y, &child)) return false;
+        x0_ = x, y0_ = y;
+        return true;
+    }
+
     void pointer_to_centre() {
         XTestFakeMotionEvent(dpy_, -1, x0_ + kWidth / 2, y0_ + kHeight / 2, 0);
         XFlush(dpy_);
@@ -162,6 +175,19 @@ public:
     }
 
 private:
+    void find(Window w, const char* title, Window& found) {
+        char* name = nullptr;
+        if (XFetchName(dpy_, w, &name) && name) {
+            if (std::strcmp(name, title) == 0) found = w;
+            XFree(name);
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (found || !XQueryTree(dpy_, w, &root, &parent, &children, &n)) return;
+        for (unsigned i = 0; i < n && !found; ++i) find(children[i], title, found);
+        if (children) XFree(children);
+    }
+
     Display* dpy_ = nullptr;
     Window root_ = 0;
     XImage* img_ = nullptr;
@@ -235,7 +261,7 @@ Stats mouse_to_picture(XProbe& x, int moves, unsigned seed) {
 // From the title through the panel (the name, no sound, game 1) and the points screen into play.
 void into_game1(XProbe& x) {
     x.pointer_to_centre();  // with no window manager the keys go to the window under the pointer
-    sleep_s(2);
+    sleep_s(1);
     auto key = [&](KeySym k, bool shift = false, double after = 0.6) {
         x.key(k, shift);
         sleep_s(after);
@@ -318,7 +344,8 @@ int main(int argc, char** argv) {
     };
     const double ratio = median(first_bare) > 0 ? median(first_game) / median(first_bare) : -1;
     const bool all_seen = std::none_of(first_game.begin(), first_game.end(), [](double t) { return t < 0; });
-    std::printf("start-up, exec to the first picture in the X server's pixels (%d launches each, in turns)\n", kLaunches);
+    std::printf("start-up, exec to the first picture in the X server's pixels (%d launches each, in turns)\n",
+                kLaunches);
     std::printf("  bare SDL window, first present:    %s info: no target\n", range(first_bare).c_str());
     std::printf("  zun-korba, the title's first picture: %s = %.2f x the bare window (target <= 1.30 x) %s\n",
                 range(first_game).c_str(), ratio, verdict(all_seen && ratio > 0 && ratio <= 1.3));
@@ -328,6 +355,11 @@ int main(int argc, char** argv) {
                 kPoll * 1000);
     const pid_t bare_pid = launch(bare_follow);
     sleep_s(1.0);
+    if (!x.follow_window("bare window")) {
+        std::printf("bench_sdl_mouse: the bare window did not open\n");
+        end(bare_pid);
+        return 1;
+    }
     x.pointer_to_centre();
     sleep_s(0.3);
     const Stats floor = mouse_to_picture(x, moves, 1);
@@ -335,6 +367,12 @@ int main(int argc, char** argv) {
     sleep_s(0.3);
 
     const pid_t game_pid = launch(game);
+    sleep_s(1.0);
+    if (!x.follow_window("ZUN KORBA")) {
+        std::printf("bench_sdl_mouse: %s opened no window\n", program.c_str());
+        end(game_pid);
+        return 1;
+    }
     into_game1(x);
     const Stats played = mouse_to_picture(x, moves, 2);
     end(game_pid);
