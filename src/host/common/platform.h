@@ -219,7 +219,9 @@ public:
     virtual void show(const Frame& frame) = 0;
     // Whether a frame shown reaches the player at once (a window: the kit then shows each change
     // as soon as it is drawn), or only when the wait hands the thread back to the loop that owns
-    // it (a page's animation frame: the kit shows once a frame of game time).
+    // it (a page's animation frame, a libretro frame: the kit shows once a frame of game time).
+    // A platform whose clock stands still inside its frame must say false: the kit would otherwise
+    // hold a change for a moment that never comes.
     virtual bool shows_at_once() const { return true; }
 
     // Opens the sound stream, which pulls from `source` from then on (running at once). Called
