@@ -1,5 +1,6 @@
 // The host kit's rules, once, against a fake platform in game time: pointer policy, host keys,
-// blink, the tone join rule, scaling geometry, the gamepad table, pause, the idle and lost sound.
+// blink, the tone join rule, scaling geometry, the gamepad, pause (by key and on focus loss), the
+// still screen's wait, the idle and lost sound.
 #include "host/common/frontend.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@ public:
     Frontend& make(FrontendOptions o = {}) {
         platform.send(Resized{960, 720});
         o.notices = [this](const std::string& line) { said << line << '\n'; };
+        frontend.reset();  // the last one lets the sound and the pointer go first
         frontend = std::make_unique<Frontend>(platform, o);
         return *frontend;
     }
@@ -136,6 +138,35 @@ TEST_F(Kit, HostKeysActAndNeverReachTheGame) {
                                                    keys::extended(72)}));
 }
 
+TEST_F(Kit, AScreenshotsLineIsToldOnTheTerminalAndOverThePicture) {
+    const struct {
+        bool shown;               // a picture was shown before the key
+        std::string refuse_save;  // the platform cannot keep the file
+        std::string said;         // the terminal's line starts so
+    } cases[] = {
+        {true, "", "zun-korba: screenshot saved as /shots/zun-korba-"},
+        {true, "disk full", "zun-korba: cannot save a screenshot in /shots: disk full"},
+        {false, "", "zun-korba: cannot save a screenshot: nothing is shown yet"},
+    };
+    for (const auto& c : cases) {
+        make();
+        said.str("");
+        platform.refuse_save = c.refuse_save;
+        Screen s;
+        s.set_screen_mode(Screen::kGraphicsMode);
+        if (c.shown) kit().present(s);
+        key(KeyId::f5, kModCtrl);
+        pump();
+        kit().finish_screenshots();
+        EXPECT_EQ(said.str().rfind(c.said, 0), 0u) << said.str();
+        EXPECT_EQ(platform.files.size(), c.shown && c.refuse_save.empty() ? 1u : 0u) << c.said;
+        platform.files.clear();
+        kit().present(s);
+        ASSERT_FALSE(platform.frames.empty());
+        EXPECT_TRUE(platform.frames.back().notice) << "over the picture too: " << c.said;
+    }
+}
+
 TEST(KitRules, BlinkPhasesFollowTheVgaCounter) {
     // 70.086 frames a second: the cursor turns every 8 frames, blinking cells every 16.
     const struct {
@@ -149,6 +180,16 @@ TEST(KitRules, BlinkPhasesFollowTheVgaCounter) {
         EXPECT_EQ(p.cursor_on, c.cursor_on) << c.frames;
         const double next = next_blink_change(c.frames / 70.086);
         EXPECT_NEAR(next * 70.086, (std::floor(c.frames / 8) + 1) * 8, 1e-6) << c.frames;
+    }
+    // At the change it tells, the phases have changed, wherever rounding puts the quotient: a wake
+    // there shows the new phase.
+    for (int change = 1; change < 4000; ++change) {
+        const double at = change * 8 / 70.086;
+        for (const double t : {at - 0.01, at, std::nextafter(at, 0.0)}) {
+            const double next = next_blink_change(t);
+            EXPECT_GT(next, t);
+            EXPECT_NE(blink_phases(next).cursor_on, blink_phases(t).cursor_on) << t;
+        }
     }
 }
 
@@ -165,11 +206,16 @@ TEST(KitRules, LetterboxAndSharpStepsArePureFunctionsOfSizes) {
         {1280, 960, 640, 400, Scaling::sharp, {0, 0, 1280, 960}, {2, 3, false}},
         {32000, 2000, 320, 200, Scaling::sharp, {14666, 0, 2667, 2000}, {9, 10, false}},
         {9000, 9000, 320, 200, Scaling::sharp, {2452, 2964, 4096, 3072}, {13, 16, false}},  // at most 4096 x 3072
-        // Whole multiples: the height the largest that fits, the width nearest to 4:3 with it.
-        {960, 720, 320, 200, Scaling::integer, {0, 60, 960, 600}, {3, 3, true}},
-        {1600, 1200, 320, 200, Scaling::integer, {0, 0, 1600, 1200}, {5, 6, true}},
-        {1920, 1080, 320, 200, Scaling::integer, {320, 40, 1280, 1000}, {4, 5, true}},
-        {1920, 1080, 640, 400, Scaling::integer, {320, 140, 1280, 800}, {2, 2, true}},
+        // Whole multiples of the height, the largest that fits with the width at 4:3 of it.
+        {960, 720, 320, 200, Scaling::integer, {80, 60, 800, 600}, {3, 3, false}},
+        {1000, 700, 320, 200, Scaling::integer, {100, 50, 800, 600}, {3, 3, false}},
+        {1600, 1200, 320, 200, Scaling::integer, {0, 0, 1600, 1200}, {5, 6, true}},  // whole both ways
+        {1920, 1080, 320, 200, Scaling::integer, {293, 40, 1333, 1000}, {5, 5, false}},
+        {1920, 1080, 640, 400, Scaling::integer, {426, 140, 1067, 800}, {2, 2, false}},
+        {3840, 2160, 320, 200, Scaling::integer, {586, 80, 2667, 2000}, {9, 10, false}},
+        {700, 1000, 320, 200, Scaling::integer, {83, 300, 533, 400}, {2, 2, false}},  // the width decides
+        {534, 800, 320, 200, Scaling::integer, {0, 200, 533, 400}, {2, 2, false}},
+        {532, 800, 320, 200, Scaling::integer, {132, 300, 267, 200}, {1, 1, false}},
         {300, 150, 320, 200, Scaling::integer, {50, 0, 200, 150}, {1, 1, false}},  // too small: sharp
     };
     for (const auto& c : cases) {
@@ -179,6 +225,30 @@ TEST(KitRules, LetterboxAndSharpStepsArePureFunctionsOfSizes) {
         EXPECT_EQ(s.kx, c.steps.kx) << c.out_w << "x" << c.out_h;
         EXPECT_EQ(s.ky, c.steps.ky) << c.out_w << "x" << c.out_h;
         EXPECT_EQ(s.exact, c.steps.exact) << c.out_w << "x" << c.out_h;
+    }
+}
+
+// The window at start, on screens of every size (the usable part: without panels and the frame),
+// and again when the screen shrinks under it: inside the usable part, its shape kept.
+TEST(KitRules, TheWindowOpensWithinTheUsableScreen) {
+    const struct {
+        const char* screen;
+        int want_w, want_h;
+        Rect usable, want;
+    } cases[] = {
+        {"1920 x 1080 with a panel", 960, 720, {0, 32, 1920, 1048}, {480, 196, 960, 720}},
+        {"1024 x 768, frame taken off", 960, 720, {1, 22, 1022, 745}, {32, 34, 960, 720}},
+        {"1366 x 768 laptop with a panel", 960, 720, {0, 0, 1366, 740}, {203, 10, 960, 720}},
+        {"800 x 600", 960, 720, {0, 0, 800, 600}, {0, 0, 800, 600}},
+        {"800 x 600 with a frame", 960, 720, {2, 24, 796, 574}, {17, 24, 765, 574}},
+        {"640 x 480, a wide window asked", 1200, 600, {0, 0, 640, 480}, {0, 80, 640, 320}},
+        {"320 x 200", 960, 720, {0, 0, 320, 200}, {27, 0, 266, 200}},
+        {"a second screen to the right", 960, 720, {1920, 0, 800, 600}, {1920, 0, 800, 600}},
+        {"a usable part of nothing", 960, 720, {0, 0, 0, 0}, {0, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        const Rect r = window_on_screen(c.want_w, c.want_h, c.usable);
+        EXPECT_EQ(r, c.want) << c.screen << ": got " << r.x << "," << r.y << " " << r.w << "x" << r.h;
     }
 }
 
@@ -255,19 +325,58 @@ TEST_F(Kit, SoundStopsWhenIdleStartsAheadOfTheNextToneAndOutlivesALostDevice) {
     EXPECT_NE(said.str().find("zun-korba: sound is back\n"), std::string::npos);
 }
 
-TEST(KitRules, GamepadTable) {
+// A lost device is told once: the looks for it that find none say nothing, until it is back.
+TEST_F(Kit, ALostSoundDeviceIsToldOnceHoweverLongItStaysAway) {
+    said.str("");
+    platform.send(AudioLost{});
+    pump();
+    platform.audio_rate = 0;  // not there when looked for
+    const int opens = platform.opens;
+    for (int second = 0; second < 10; ++second) kit().sleep_until(kit().monotonic_seconds() + 1.0);
+    EXPECT_GE(platform.opens, opens + 3);
+    EXPECT_EQ(said.str(), "zun-korba: the sound device is gone; playing silently\n");
+    platform.audio_rate = 48000;
+    for (int second = 0; second < 4; ++second) kit().sleep_until(kit().monotonic_seconds() + 1.0);
+    EXPECT_TRUE(kit().sound_active());
+    EXPECT_EQ(said.str(), "zun-korba: the sound device is gone; playing silently\nzun-korba: sound is back\n");
+}
+
+TEST_F(Kit, EachGamepadButtonReachesTheGameAsItsMouseButtonOrKey) {
     const struct {
         PadButton b;
-        int button;
-        std::string key;
-    } cases[] = {{PadButton::a, 0, ""},         {PadButton::b, 1, ""},   {PadButton::start, -1, "\r"},
-                 {PadButton::back, -1, "\x1b"}, {PadButton::x, -1, "Y"}, {PadButton::y, -1, "N"},
-                 {PadButton::dpad_left, -1, ""}};
+        std::vector<std::string> buttons, keys;
+        int motion_sign;  // the pointer's way after a moment held
+    } cases[] = {
+        {PadButton::a, {"press 0", "release 0"}, {}, 0},
+        {PadButton::b, {"press 1", "release 1"}, {}, 0},
+        {PadButton::start, {}, {"\r"}, 0},
+        {PadButton::back, {}, {"\x1b"}, 0},
+        {PadButton::x, {}, {"Y"}, 0},
+        {PadButton::y, {}, {"N"}, 0},
+        {PadButton::dpad_left, {}, {}, -1},
+        {PadButton::dpad_right, {}, {}, 1},
+        {PadButton::dpad_up, {}, {}, 0},  // the game's pointer moves only across
+        {PadButton::dpad_down, {}, {}, 0},
+    };
+    kit().playing(true);
+    platform.send(PadAdded{1});
+    pump();
     for (const auto& c : cases) {
-        const PadAction a = pad_action(c.b);
-        EXPECT_EQ(a.button, c.button) << static_cast<int>(c.b);
-        EXPECT_EQ(a.key, c.key) << static_cast<int>(c.b);
+        game = Game{};
+        platform.send(PadButtonChange{1, c.b, true});
+        pump();
+        kit().sleep_until(kit().monotonic_seconds() + 0.2);
+        platform.send(PadButtonChange{1, c.b, false});
+        pump();
+        pump();
+        const int b = static_cast<int>(c.b);
+        EXPECT_EQ(game.buttons, c.buttons) << "pad button " << b;
+        EXPECT_EQ(game.keys, c.keys) << "pad button " << b;
+        EXPECT_EQ((game.motion > 0) - (game.motion < 0), c.motion_sign) << "pad button " << b;
     }
+}
+
+TEST(KitRules, GamepadStickPushAndPointerSpeed) {
     EXPECT_EQ(pad_push(0.15), 0.0);  // within the dead zone
     EXPECT_EQ(pad_push(-1.0), 1.0);
     EXPECT_NEAR(pad_push(0.6), 0.5, 1e-9);
@@ -353,6 +462,73 @@ TEST_F(Kit, PauseStopsTheClockShowsItAndAnyKeyButTheHostsResumes) {
     platform.send(Text{"b"});
     pump();
     EXPECT_EQ(game.keys, std::vector<std::string>{"b"});
+}
+
+// The window's own keys as a keyboard sends them (the modifier's own press first, then the key,
+// then its repeats while held) leave a paused game paused; only a key of the game's resumes, and
+// it is typed neither as a key nor as text.
+TEST_F(Kit, WhilePausedTheWindowsKeysKeepThePauseAndOnlyAGameKeyResumes) {
+    Screen s;
+    s.set_screen_mode(Screen::kGraphicsMode);
+    kit().present(s);
+    kit().playing(true);
+    struct Press {
+        const char* name;
+        std::vector<KeyDown> events;
+    };
+    const KeyDown ctrl{KeyId::unknown, kModCtrl, false}, alt{KeyId::unknown, kModAlt, false};
+    const std::vector<Press> presses = {
+        {"Ctrl+F12", {ctrl, {KeyId::f12, kModCtrl, false}, {KeyId::f12, kModCtrl, true}}},
+        {"Ctrl+F11", {ctrl, {KeyId::f11, kModCtrl, false}, {KeyId::f11, kModCtrl, true}}},
+        {"Ctrl+F8", {ctrl, {KeyId::f8, kModCtrl, false}}},
+        {"Ctrl+F5", {ctrl, {KeyId::f5, kModCtrl, false}}},
+        {"Ctrl+F10", {ctrl, {KeyId::f10, kModCtrl, false}}},
+        {"Alt+Enter", {alt, {KeyId::enter, kModAlt, false}}},
+        {"F11", {{KeyId::f11, 0, false}}},
+        {"PrintScreen", {{KeyId::print_screen, 0, false}}},
+        {"Shift held alone", {{KeyId::unknown, kModShift, false}, {KeyId::unknown, kModShift, true}}},
+    };
+    key(KeyId::pause);
+    std::size_t next = 0;
+    bool resumed = false;
+    platform.on_wait = [&](FakePlatform& p) {
+        if (resumed) return;
+        ASSERT_TRUE(kit().paused()) << "resumed by " << presses[next - 1].name;
+        if (next < presses.size()) {
+            for (const KeyDown& k : presses[next].events) p.send(k);
+            ++next;
+        } else {
+            p.send(KeyDown{KeyId::unknown, kModShift, false});
+            p.send(KeyDown{KeyId::other, kModShift, false});
+            p.send(Text{"X"});
+            resumed = true;
+        }
+    };
+    pump();  // returns only once resumed
+    platform.on_wait = nullptr;
+    EXPECT_TRUE(resumed);
+    EXPECT_EQ(next, presses.size());
+    EXPECT_FALSE(kit().paused());
+    EXPECT_TRUE(game.keys.empty());
+    EXPECT_FALSE(platform.full);  // Alt+Enter and F11 each did their work
+    EXPECT_TRUE(kit().volume().muted());
+}
+
+// Held at a limit, a volume key says where it stands once; each step it takes is said once.
+TEST_F(Kit, AVolumeKeyHeldSaysEachChangeOnce) {
+    key(KeyId::unknown, kModCtrl);
+    key(KeyId::f12, kModCtrl);
+    for (int i = 0; i < 200; ++i) key(KeyId::f12, kModCtrl, true);
+    pump();
+    EXPECT_EQ(said.str(), "zun-korba: volume 100\n");
+    said.str("");
+    key(KeyId::f11, kModCtrl);
+    for (int i = 0; i < 200; ++i) key(KeyId::f11, kModCtrl, true);
+    pump();
+    std::string want;
+    for (int v = 90; v >= 0; v -= 10) want += "zun-korba: volume " + std::to_string(v) + "\n";
+    EXPECT_EQ(said.str(), want);
+    EXPECT_EQ(kit().volume().level(), 0);
 }
 
 TEST_F(Kit, HiddenNothingIsShownAndBackItIsDrawnWhole) {
@@ -530,6 +706,176 @@ TEST(KitRules, ThePainterWritesOnlyWhatChanged) {
     f.whole = true;
     other.paint(f, fresh.data(), w, written);
     EXPECT_TRUE(fresh == out);
+}
+
+TEST_F(Kit, LosingFocusPausesWhenAskedUntilAKeyOrAPadButtonNotTheFocusComingBack) {
+    FrontendOptions o;
+    o.pause_on_focus_loss = true;
+    make(o);
+    Screen s;
+    s.set_screen_mode(Screen::kGraphicsMode);
+    kit().present(s);
+    const struct {
+        bool in_play;
+        PlatformEvent resume;
+    } cases[] = {
+        {true, KeyDown{KeyId::other, 0, false}},
+        {false, PadButtonChange{2, PadButton::start, true}},
+    };
+    for (const auto& c : cases) {
+        kit().playing(c.in_play);
+        const double before = kit().monotonic_seconds();
+        const double lost_at = platform.t;
+        platform.send(Focus{false});
+        bool back = false, resumed = false;
+        platform.on_wait = [&](FakePlatform& p) {
+            EXPECT_TRUE(kit().paused()) << "in play " << c.in_play;
+            EXPECT_FALSE(p.captured);
+            EXPECT_NEAR(kit().monotonic_seconds(), before, 1e-9);
+            if (p.t - lost_at >= 5 && !back) {
+                p.send(Focus{true});  // the focus back does not resume by itself
+                back = true;
+            } else if (p.t - lost_at >= 10 && !resumed) {
+                p.send(c.resume);
+                resumed = true;
+            }
+        };
+        pump();  // returns only once resumed
+        platform.on_wait = nullptr;
+        EXPECT_TRUE(resumed);
+        EXPECT_FALSE(kit().paused());
+        EXPECT_NEAR(platform.t - lost_at, 10, 0.5);
+        EXPECT_NEAR(kit().monotonic_seconds(), before, 1e-9) << "paused time does not count";
+        EXPECT_TRUE(game.keys.empty()) << "the key that resumes is not the game's";
+        // The focus took the pointer away: in play, the click that takes it back is swallowed.
+        EXPECT_FALSE(platform.captured);
+        platform.send(PointerButton{0, true});
+        platform.send(PointerButton{0, false});
+        pump();
+        pump();  // a release that came with its press reaches the game once a read has seen the press
+        EXPECT_EQ(platform.captured, c.in_play);
+        EXPECT_EQ(game.buttons.size(), c.in_play ? 0u : 2u);
+        game = Game{};
+    }
+}
+
+// A kit whose stream has fallen idle and whose still screen waits for a key.
+struct StillScreen {
+    StillScreen() {
+        platform.send(Resized{960, 720});
+        FrontendOptions o;
+        o.notices = [](const std::string&) {};
+        frontend = std::make_unique<Frontend>(platform, o);
+        screen.set_screen_mode(Screen::kGraphicsMode);
+        kit().sleep_until(kit().monotonic_seconds() + 1.0);  // the stream stops
+        kit().present(screen);
+    }
+    Frontend& kit() { return *frontend; }
+    // Moves the platform's clock to `lead` seconds before the next change of the blink that
+    // `changes` tells (given the phases before and after), and shows the screen there.
+    void before_blink(double lead, const std::function<bool(Phases, Phases)>& changes) {
+        double at = next_blink_change(platform.t + lead);
+        while (!changes(blink_phases(at - 1e-6), blink_phases(at + 1e-6))) at = next_blink_change(at + 1e-6);
+        kit().sleep_until(kit().monotonic_seconds() + (at - lead - platform.t));
+        kit().present(screen);  // as it looks then
+    }
+    void text_screen() {
+        screen.set_screen_mode(Screen::kTextMode);
+        kit().present(screen);
+    }
+
+    FakePlatform platform;
+    Screen screen;
+    std::unique_ptr<Frontend> frontend;
+    Game game;
+};
+
+TEST(KitStillScreen, WaitingForAKeyItSleepsUntilSomethingWouldChange) {
+    const struct {
+        const char* what;
+        std::function<void(StillScreen&)> set_up;
+        double wait;     // the one wait's length; -1: no wait at all
+        bool new_frame;  // the picture is shown again after it
+        PumpReason why = PumpReason::waiting_for_key;
+    } cases[] = {
+        {"nothing moves: a frame's worth of game time", [](StillScreen&) {}, 0.1, false},
+        {"the cursor turns",
+         [](StillScreen& k) {
+             k.text_screen();
+             k.screen.show_cursor = true;
+             k.kit().present(k.screen);
+             k.before_blink(0.03, [](Phases a, Phases b) { return a.cursor_on != b.cursor_on; });
+         },
+         0.03, true},
+        {"a blinking character turns",
+         [](StillScreen& k) {
+             k.text_screen();
+             k.screen.set_text_colour(31, 1);
+             k.screen.print_text("X", Line::keep);
+             k.kit().present(k.screen);
+             k.before_blink(0.04, [](Phases a, Phases b) { return a.blink_on != b.blink_on; });
+         },
+         0.04, true},
+        {"only the cursor's phase turns, and no cursor shows: the picture stays",
+         [](StillScreen& k) {
+             k.text_screen();
+             k.before_blink(0.03, [](Phases a, Phases b) { return a.cursor_on != b.cursor_on; });
+         },
+         0.1, false},
+        {"the host's line goes",
+         [](StillScreen& k) {
+             k.platform.send(KeyDown{KeyId::f8, kModCtrl, false});
+             k.kit().pump(k.game, PumpReason::running);
+             k.kit().present(k.screen);
+             k.kit().sleep_until(k.kit().monotonic_seconds() + OnScreenNotice::kSeconds - 0.05);
+         },
+         0.05, true},
+        {"the sound falls idle",
+         [](StillScreen& k) {
+             const double t = k.kit().monotonic_seconds() - 0.55;
+             k.kit().speaker({t, t, 0.05, 800, 800, 0.91, t});
+         },
+         -2, false},  // until the stream's idle time, a latency and a millisecond on
+        {"a stick held: the pointer's next step",
+         [](StillScreen& k) {
+             k.platform.send(PadButtonChange{0, PadButton::dpad_right, true});
+             k.kit().pump(k.game, PumpReason::running);
+         },
+         1.0 / 60, false},
+        {"a key typed: no wait", [](StillScreen& k) { k.platform.send(Text{"a"}); }, -1, false},
+        {"the game is running, not waiting", [](StillScreen&) {}, -1, false, PumpReason::running},
+    };
+    for (const auto& c : cases) {
+        StillScreen k;
+        c.set_up(k);
+        const std::size_t waits = k.platform.waits.size(), frames = k.platform.frames.size();
+        const double t0 = k.platform.t;
+        k.kit().pump(k.game, c.why);
+        if (c.wait == -1) {
+            EXPECT_EQ(k.platform.waits.size(), waits) << c.what;
+            continue;
+        }
+        ASSERT_EQ(k.platform.waits.size(), waits + 1) << c.what;
+        const double want = c.wait == -2 ? k.kit().audio_latency() + 0.001 : c.wait;
+        EXPECT_NEAR(k.platform.waits.back() - t0, want, 1e-6) << c.what;
+        EXPECT_EQ(k.platform.frames.size() > frames, c.new_frame) << c.what;
+    }
+}
+
+TEST(KitStillScreen, ItsWaitEndsWithTheEventThatCameAndTheSoundStopsOnTime) {
+    StillScreen k;
+    // A key typed during the wait reaches the game in the same pump.
+    k.platform.on_wait = [](FakePlatform& p) { p.send(Text{"q"}); };
+    k.kit().pump(k.game, PumpReason::waiting_for_key);
+    EXPECT_EQ(k.game.keys, std::vector<std::string>{"q"});
+    k.platform.on_wait = nullptr;
+
+    // A tone that has ended: the stream stops at the wait's end, not before.
+    const double t = k.kit().monotonic_seconds() - 0.55;
+    k.kit().speaker({t, t, 0.05, 800, 800, 0.91, t});
+    EXPECT_TRUE(k.platform.audio_running);
+    k.kit().pump(k.game, PumpReason::waiting_for_key);
+    EXPECT_FALSE(k.platform.audio_running);
 }
 
 }  // namespace
