@@ -161,6 +161,7 @@ TEST_F(Kit, AScreenshotsLineIsToldOnTheTerminalAndOverThePicture) {
         EXPECT_EQ(said.str().rfind(c.said, 0), 0u) << said.str();
         EXPECT_EQ(platform.files.size(), c.shown && c.refuse_save.empty() ? 1u : 0u) << c.said;
         platform.files.clear();
+        platform.t += PresentMerge::kSeconds;  // a moment after the last picture: not merged with it
         kit().present(s);
         ASSERT_FALSE(platform.frames.empty());
         EXPECT_TRUE(platform.frames.back().notice) << "over the picture too: " << c.said;
