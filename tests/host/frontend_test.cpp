@@ -418,6 +418,25 @@ TEST_F(Kit, TheGamepadIsTheMouseInHostTime) {
     EXPECT_EQ(game.keys, (std::vector<std::string>{"\r", "Y"}));
 }
 
+// A pause a moment after a picture: the paused look is merged with it, and goes out when the
+// moment is over, not when the paused screen next looks for events.
+TEST_F(Kit, APausedLookHeldByTheMergeGoesOutWhenItsMomentIsOver) {
+    Screen s;
+    s.set_screen_mode(Screen::kGraphicsMode);
+    kit().present(s);
+    const double shown_at = platform.t;
+    std::vector<double> shown;
+    kit().set_picture_observer([&](const Screen&, double) { shown.push_back(platform.t); });
+    key(KeyId::pause);
+    platform.on_wait = [&](FakePlatform& p) {
+        if (p.t - shown_at >= 1) p.send(KeyDown{KeyId::other, 0, false});  // resumes
+    };
+    pump();
+    platform.on_wait = nullptr;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NEAR(shown.front(), shown_at + PresentMerge::kSeconds, 1e-9);
+}
+
 TEST_F(Kit, PauseStopsTheClockShowsItAndAnyKeyButTheHostsResumes) {
     Screen s;
     s.set_screen_mode(Screen::kGraphicsMode);

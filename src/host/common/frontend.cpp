@@ -200,7 +200,7 @@ void Frontend::hold_while_paused() {
     while (clock_.paused() && !input_.quitting()) {
         if (picture_.last_screen()) present(*picture_.last_screen());
         const double now = platform_.now();
-        platform_.wait_until(std::min(now + kPausedWait, next_blink_change(now)));
+        platform_.wait_until(std::min({now + kPausedWait, next_blink_change(now), picture_.held_due()}));
         events_.clear();
         platform_.poll(events_);
         for (const PlatformEvent& e : events_) handle(e);
