@@ -58,7 +58,9 @@ mergeInto(LibraryManager.library, {
     hint: function() {
       var tip = document.getElementById('tip');
       if (!tip || ZK.ended || ZK.state.error) return;
-      tip.textContent = ZK.touch ?
+      tip.textContent = ZK.pads ?
+        'Gamepad: Start goes on, X is yes, Y no; the d-pad types the game number (left 1, up 2, right 3, ' +
+        'down erases); in a game the stick steers, A and B are the buttons, Back ends it.' : ZK.touch ?
         'Tap to go on; the keys answer. In a game drag anywhere to steer, tap to shoot, hold for the left ' +
         'button, a second finger for the right. Double tap: full screen.' :
         'Click the picture to capture the mouse; Esc frees it (Esc again reaches the game). F11 or double-click: ' +
@@ -448,7 +450,10 @@ mergeInto(LibraryManager.library, {
     ZK.field = f;
     ZK.fieldEvents(f);
     ZK.keys();
-    ZK.on(window, 'gamepadconnected', function() { ZK.pads = true; });
+    ZK.on(window, 'gamepadconnected', function() {
+      ZK.pads = true;
+      ZK.hint();
+    });
     // A hidden page draws no frames: a program waiting for one goes on, on timers.
     ZK.on(doc, 'visibilitychange', function() {
       var w = ZK.frameWake;
