@@ -10,6 +10,11 @@ set(CMAKE_RC_COMPILER ${ZK_MINGW}-windres)
 set(CMAKE_AR ${ZK_MINGW}-gcc-ar-posix CACHE FILEPATH "")
 set(CMAKE_RANLIB ${ZK_MINGW}-gcc-ranlib-posix CACHE FILEPATH "")
 
+# MinGW's GCC 12 takes a string built from a literal and a temporary ("x" + std::to_string(n)),
+# once inlined, for a memcpy of overlapping bytes (GCC bug 105651, a false -Wrestrict): code the
+# Linux build compiles cleanly would stop the Windows build when warnings are errors.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
+
 # Libraries and headers only from the MinGW tree; the build machine's own programs (windres,
 # wine) from its PATH.
 set(CMAKE_FIND_ROOT_PATH /usr/${ZK_MINGW})
