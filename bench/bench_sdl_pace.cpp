@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <sstream>
@@ -118,21 +119,59 @@ private:
     bool have_last_ = false;
 };
 
+// What the window sent: the rectangles of each picture, at its host time.
+struct Sent {
+    double at = 0;
+    std::vector<SDL_Rect> rects;
+};
+
+// CPU of this program and of the X server over a stretch: seconds of it (or per wall second).
+struct Share {
+    double program = 0, x_server = 0, wall = 0;
+    double total() const { return program + x_server; }
+};
+class ShareMeter {
+public:
+    ShareMeter() : x_(bench::x_server_pid()) {
+        cpu0_ = bench::tasks_cpu(getpid());
+        x0_ = x_ > 0 ? bench::tasks_cpu(x_) : 0;
+        t0_ = Clock::now();
+    }
+    Share seconds() const {
+        return {bench::tasks_cpu(getpid()) - cpu0_, x_ > 0 ? bench::tasks_cpu(x_) - x0_ : 0, seconds_since(t0_)};
+    }
+    Share share() const {
+        const Share s = seconds();
+        return {s.program / s.wall, s.x_server / s.wall, 1};
+    }
+
+private:
+    pid_t x_;
+    double cpu0_ = 0, x0_ = 0;
+    Clock::time_point t0_;
+};
+
 struct RunFigures {
     long passes = 0;
     long funnel_travel = 0;  // pixels the funnel moved, summed
     double game_seconds = 0, wall_seconds = 0, cpu_seconds = 0;
+    double x_seconds = 0;  // the X server's CPU over the same stretch (0 without one)
     double largest_gap = 0;
     std::uint64_t frames = 0;
     long wakes = 0;  // of the game's thread
 };
 
 constexpr double kMotionEvery = 0.3;  // seconds between mouse motions, both runs
-constexpr double kTurnEvery = 0.3;    // steady motion changes direction this often
+// The window in play against its floor: what the game, the scaling and the pacer's wakes may add
+// to sending the same rectangles.
+constexpr double kPlayOverFloor = 1.5;
+constexpr double kTurnEvery = 0.3;  // steady motion changes direction this often
 
 // The screens that capture the sprites, with a key ready for each, then game 1 for `seconds` of
 // game time with no button down.
-RunFigures run_game1(Host& inner, const std::function<void()>& press_key, Tap::Inject inject, double seconds) {
+// `between` (when given) runs after each step of 100 passes, outside the figures.
+RunFigures run_game1(Host& inner, const std::function<void()>& press_key, Tap::Inject inject, double seconds,
+                     const std::function<void()>& between = nullptr) {
     Tap host(inner, std::move(inject));
     Machine m(host);
     Program p(m);
@@ -158,21 +197,21 @@ RunFigures run_game1(Host& inner, const std::function<void()>& press_key, Tap::I
     RunFigures f;
     const double t0 = m.pacer.now();
     const std::uint64_t frames0 = m.pacer.frames();
-    const double cpu0 = bench::process_cpu();
     const long wakes0 = thread_wakes();
-    const auto wall0 = Clock::now();
     host.measuring = true;
     std::uint16_t last = static_cast<std::uint16_t>(p.play.pass_count);
     // The funnel is watched at every pump: it moves 4 pixels at most a pass.
     host.watch = [&] { return static_cast<int>(p.play.funnel_x); };
     while (m.pacer.now() - t0 < seconds) {
+        const ShareMeter meter;
         game1_step(c);
+        const Share step = meter.seconds();
+        f.wall_seconds += step.wall, f.cpu_seconds += step.program, f.x_seconds += step.x_server;
         const auto now = static_cast<std::uint16_t>(p.play.pass_count);
         f.passes += static_cast<std::uint16_t>(now - last);
         last = now;
+        if (between) between();
     }
-    f.wall_seconds = seconds_since(wall0);
-    f.cpu_seconds = bench::process_cpu() - cpu0;
     f.wakes = thread_wakes() - wakes0;
     f.game_seconds = m.pacer.now() - t0;
     f.frames = m.pacer.frames() - frames0;
@@ -210,51 +249,78 @@ Stats stats(std::vector<double> v) {
     return s;
 }
 
-// SDL's window-surface floor: a bare loop that writes and sends a whole 960 x 720 window surface
-// once a frame at 60 Hz (no renderer; the surface not backed by OpenGL). CPU per wall second.
-double surface_floor(double seconds) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_Window* w = SDL_CreateWindow("floor", 0, 0, 960, 720, 0);
-    SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
-    if (!s) return -1;
-    const double cpu0 = bench::process_cpu();
-    const auto t0 = Clock::now();
-    auto next = t0;
-    Uint32 colour = 0;
-    while (seconds_since(t0) < seconds) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {}
-        SDL_FillRect(s, nullptr, colour += 0x010203);  // a new picture, every pixel of it
-        SDL_UpdateWindowSurface(w);
-        next += std::chrono::microseconds(16667);
-        std::this_thread::sleep_until(next);
+// The window's floor: a bare SDL window of the same size on its own surface (no renderer), which
+// sends the same rectangles at the same moments as the program did, each filled anew, and asks
+// for events between them; nothing else. Played in turns with the program, a step of play and
+// then what it sent, so that the machine's load falls on both alike.
+class RectFloor {
+public:
+    RectFloor(int w, int h) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        window_ = SDL_CreateWindow("floor", 0, 0, w, h, 0);
+        surface_ = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+        if (!surface_) return;
+        SDL_FillRect(surface_, nullptr, 0);
+        SDL_UpdateWindowSurface(window_);
     }
-    const double share = (bench::process_cpu() - cpu0) / seconds_since(t0);
-    SDL_DestroyWindow(w);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return share;
-}
+    ~RectFloor() {
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool ok() const { return surface_ != nullptr; }
+    // Sends `sent` over again with the same spacing, and adds its cost.
+    void replay(const std::vector<Sent>& sent) {
+        if (!surface_ || sent.empty()) return;
+        const ShareMeter meter;
+        const auto t0 = Clock::now();
+        for (const Sent& one : sent) {
+            std::this_thread::sleep_until(t0 + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(one.at - sent.front().at)));
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {}
+            colour_ += 0x010203;
+            for (const SDL_Rect& r : one.rects) SDL_FillRect(surface_, &r, colour_);
+            SDL_UpdateWindowSurfaceRects(window_, one.rects.data(), static_cast<int>(one.rects.size()));
+        }
+        // To where the play's step ended, a frame on: the same stretch of time.
+        std::this_thread::sleep_until(t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                               sent.back().at - sent.front().at + 0.0167)));
+        const Share s = meter.seconds();
+        spent_.program += s.program, spent_.x_server += s.x_server, spent_.wall += s.wall;
+        sets_ += sent.size();
+    }
+    Share spent() const { return spent_; }
+    std::size_t sets() const { return sets_; }
 
-// A bare SDL window waiting for events, as a still program at best would. CPU per wall second.
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    Uint32 colour_ = 0;
+    Share spent_;
+    std::size_t sets_ = 0;
+};
+
+// A bare SDL window waiting for events, as a still program at best would. CPU per wall second,
+// with the X server's.
 double waiting_floor(double seconds) {
     SDL_InitSubSystem(SDL_INIT_VIDEO);
     SDL_Window* w = SDL_CreateWindow("floor", 0, 0, 960, 720, 0);
     if (!w) return -1;
-    const double cpu0 = bench::process_cpu();
+    const ShareMeter meter;
     const auto t0 = Clock::now();
     while (seconds_since(t0) < seconds) {
         SDL_Event e;
         SDL_WaitEventTimeout(&e, 100);
     }
-    const double share = (bench::process_cpu() - cpu0) / seconds_since(t0);
+    const double share = meter.share().total();
     SDL_DestroyWindow(w);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return share;
 }
 
 // The program on a still screen (the title, waiting for a key) for `seconds`: CPU per wall
-// second, from its first wait for a key to a Space pressed `seconds` later.
+// second (with the X server's), from its first wait for a key to a Space pressed `seconds` later.
 double still_screen(const SdlHostOptions& options, double seconds) {
     SdlHost sdl(options);
     struct Waiter final : zk::ForwardingHost {
@@ -267,13 +333,13 @@ double still_screen(const SdlHostOptions& options, double seconds) {
     } waiter(sdl);
     Machine m(waiter);
     Program p(m);
-    double cpu0 = -1;
+    std::unique_ptr<ShareMeter> meter;
     Clock::time_point t0;
     std::atomic<bool> stop{false};
     std::thread hand;
     waiter.on_pump = [&](PumpReason why) {
-        if (why != PumpReason::waiting_for_key || cpu0 >= 0) return;
-        cpu0 = bench::process_cpu();
+        if (why != PumpReason::waiting_for_key || meter) return;
+        meter = std::make_unique<ShareMeter>();
         t0 = Clock::now();
         hand = std::thread([&] {  // a key from outside, as a player would, waking the wait
             while (!stop && seconds_since(t0) < seconds) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -281,7 +347,7 @@ double still_screen(const SdlHostOptions& options, double seconds) {
         });
     };
     show_title_screen(m, p.sprites);
-    const double share = (bench::process_cpu() - cpu0) / seconds_since(t0);
+    const double share = meter ? meter->share().total() : -1;
     stop = true;
     if (hand.joinable()) hand.join();
     return share;
@@ -304,6 +370,7 @@ int main(int argc, char** argv) {
     RunFigures real;
     double first_picture = -1;
     std::vector<double> delays;
+    std::vector<Sent> sent;  // what the window sent in play
     std::string video_path;
     {
         SdlHost sdl(options);
@@ -315,7 +382,11 @@ int main(int argc, char** argv) {
         bool in_game = false;
         sdl.set_picture_observer([&](const Screen& s, double shown) {
             if (first_picture < 0) first_picture = seconds_since(launch);
-            if (!in_game || !s.graphics()) return;
+            if (!in_game) return;
+            Sent one{shown, {}};
+            for (const Rect& r : sdl.rectangles_sent()) one.rects.push_back({r.x, r.y, r.w, r.h});
+            if (!one.rects.empty()) sent.push_back(std::move(one));
+            if (!s.graphics()) return;
             const int edge = funnel_edge(s);
             std::lock_guard<std::mutex> lock(mu);
             if (moved_at >= 0 && edge != edge_before) {
@@ -411,46 +482,74 @@ int main(int argc, char** argv) {
     const double head_rate = static_cast<double>(head.passes) / head.game_seconds;
     const Stats d = stats(delays);
     std::printf("game 1, no button, %.1f s of game time on each host\n", seconds);
-    std::printf("  headless:  %ld passes in %.2f s game time = %.1f passes/s (%.3f s wall)\n", head.passes,
-                head.game_seconds, head_rate, head.wall_seconds);
-    std::printf("  real:      %ld passes in %.2f s wall = %.1f passes/s (game time %.2f s, %llu frames)\n", real.passes,
-                real.wall_seconds, real_rate, real.game_seconds, static_cast<unsigned long long>(real.frames));
+    std::printf("  headless:  %ld passes in %.2f s game time = %.1f passes/s (%.3f s wall) info: no target\n",
+                head.passes, head.game_seconds, head_rate, head.wall_seconds);
+    std::printf(
+        "  real:      %ld passes in %.2f s wall = %.1f passes/s (game time %.2f s, %llu frames) info: no target\n",
+        real.passes, real.wall_seconds, real_rate, real.game_seconds, static_cast<unsigned long long>(real.frames));
     const double pace = real_rate / head_rate;
     std::printf("  ratio real / headless:           %.4f (target 0.97 .. 1.03) %s\n", pace,
                 verdict(pace >= 0.97 && pace <= 1.03));
-    std::printf("  CPU of one core, real run:       %.1f %% (target < 5 %% on the processor's path) %s\n",
-                100.0 * real.cpu_seconds / real.wall_seconds, verdict(real.cpu_seconds / real.wall_seconds < 0.05));
-    std::printf("  pictures to the window by:       %s\n", video_path.c_str());
-    std::printf("  largest gap between presents:    %.1f ms\n", real.largest_gap * 1000);
+    const double play_share = real.cpu_seconds / real.wall_seconds, x_share = real.x_seconds / real.wall_seconds;
+    std::printf("  CPU of one core, real run:       %.2f %% (target < 5 %% on the processor's path) %s\n",
+                100 * play_share, verdict(play_share < 0.05));
+    std::printf("  pictures to the window by:       %s; %.0f pictures a second info: no target\n", video_path.c_str(),
+                static_cast<double>(sent.size()) / real.wall_seconds);
+    std::printf("  largest gap between presents:    %.1f ms info: no target\n", real.largest_gap * 1000);
     std::printf("  launch to first picture:         %.1f ms (target < 200 ms) %s\n", first_picture * 1000,
                 verdict(first_picture >= 0 && first_picture < 0.2));
     std::printf(
-        "  mouse motion to funnel on screen: mean %.1f ms, median %.1f ms, max %.1f ms over %zu moves"
-        " (one frame = %.1f ms)\n",
-        d.mean * 1000, d.median * 1000, d.max * 1000, d.n, Pacer::kFrame * 1000);
+        "  mouse motion to funnel drawn (the program's own clock; bench_sdl_mouse times it on the X server's"
+        " pixels): mean %.1f ms, median %.1f ms, max %.1f ms over %zu moves info: no target\n",
+        d.mean * 1000, d.median * 1000, d.max * 1000, d.n);
     std::printf("  peak memory:                     %.1f MB (target < 80 MB) %s\n", peak_real, verdict(peak_real < 80));
     std::printf("steady motion, one mickey a millisecond to and fro, %.1f s of game 1 on the real host\n",
                 steady.wall_seconds);
+    const double moved =
+        static_cast<double>(steady.funnel_travel / 4) / static_cast<double>(std::max(1L, steady.passes));
     std::printf(
-        "  funnel speed:                    %.0f pixels/s; %ld of %ld passes moved it (%.1f %%)\n",
+        "  funnel speed:                    %.0f pixels/s; %ld of %ld passes moved it (%.1f %%, target >= 95 %%) %s\n",
         static_cast<double>(steady.funnel_travel) / steady.wall_seconds, steady.funnel_travel / 4, steady.passes,
-        100.0 * static_cast<double>(steady.funnel_travel / 4) / static_cast<double>(std::max(1L, steady.passes)));
-    std::printf("  passes per second:               %.1f; CPU of one core %.1f %% (with the hand's thread)\n",
-                static_cast<double>(steady.passes) / steady.wall_seconds,
-                100.0 * steady.cpu_seconds / steady.wall_seconds);
+        100.0 * moved, verdict(moved >= 0.95));
+    std::printf(
+        "  passes per second:               %.1f; CPU of one core %.2f %% (with the hand's thread) info: no target\n",
+        static_cast<double>(steady.passes) / steady.wall_seconds, 100.0 * steady.cpu_seconds / steady.wall_seconds);
     if (audio_lead >= 0)
-        std::printf("  audio latency:                   %.2f ms; the device's callback ran at most %.2f ms ahead\n",
-                    audio_latency * 1000, audio_lead * 1000);
+        std::printf(
+            "  audio latency:                   %.2f ms (target <= 28 ms); the device's callback ran at most %.2f ms"
+            " ahead (target: under the latency) %s\n",
+            audio_latency * 1000, audio_lead * 1000, verdict(audio_latency <= 0.028 && audio_lead < audio_latency));
     else
-        std::printf("  audio latency:                   %.2f ms; no device open\n", audio_latency * 1000);
+        std::printf("  audio latency:                   %.2f ms (target <= 28 ms); no device open %s\n",
+                    audio_latency * 1000, verdict(audio_latency <= 0.028));
 
     // --- the kit's costs against floors measured here, in this run
     const double floor_seconds = std::min(seconds, 6.0);
-    // The play's floor runs as long as the play did: CPU comes in 10 ms ticks, and a short floor
-    // would make the ratio swing by a tenth from one run to the next.
-    const double floor_surface = surface_floor(real.wall_seconds);
-    const double play_share = real.cpu_seconds / real.wall_seconds;
-    // As long as the play too: at 6 s one tick is 0.17 %, and two of them already miss the target.
+    // The window in play and its floor in turns: a step of play (100 passes), then the floor sends
+    // what that step sent, with the same spacing. The floor's window lies beside the program's
+    // (scripts/bench-window's screen is wide enough), so neither hides any of the other.
+    RunFigures turns;
+    Share floor;
+    std::size_t floor_sets = 0;
+    {
+        SdlHost sdl(options);
+        RectFloor bare(options.width, options.height);
+        std::vector<Sent> step_sent;
+        bool in_game = false;
+        sdl.set_picture_observer([&](const Screen&, double shown) {
+            if (!in_game) return;
+            Sent one{shown, {}};
+            for (const Rect& r : sdl.rectangles_sent()) one.rects.push_back({r.x, r.y, r.w, r.h});
+            if (!one.rects.empty()) step_sent.push_back(std::move(one));
+        });
+        auto start = [&](InputSink&, double, bool playing) { in_game = in_game || playing; };
+        turns = run_game1(sdl, press_space, start, seconds, [&] {
+            bare.replay(step_sent);
+            step_sent.clear();
+        });
+        floor = bare.spent();
+        floor_sets = bare.sets();
+    }
     const double still = still_screen(options, seconds);
     const double floor_waiting = waiting_floor(floor_seconds);
     RunFigures resizing;
@@ -471,22 +570,38 @@ int main(int argc, char** argv) {
         };
         resizing = run_game1(sdl, press_space, resize, std::min(seconds, 3.0));
     }
-    const double ratio = floor_surface > 0 ? play_share / floor_surface : -1;
-    std::printf("the window against SDL's floors, measured in this run (CPU from /proc)\n");
-    std::printf("  floor: a 960 x 720 window surface filled and sent 60 times a second: %.2f %% of a core\n",
-                100 * floor_surface);
+    const double turn_play = turns.cpu_seconds / turns.wall_seconds, turn_x = turns.x_seconds / turns.wall_seconds;
+    const double floor_play = floor.program / floor.wall, floor_x = floor.x_server / floor.wall;
+    const double total = turn_play + turn_x;
+    const double ratio = floor_sets > 0 ? total / (floor_play + floor_x) : -1;
+    const bool x_counted = bench::x_server_pid() > 0;
     std::printf(
-        "  window in play (game 1 above):   %.2f %% of a core = %.2f x the floor (target <= 1.30 x) %s;"
+        "the window against SDL's floors, measured in this run (CPU in ns from /proc/PID/task/*/schedstat, %s)\n",
+        x_counted ? "this program and the X server" : "this program; no local X server to count");
+    std::printf(
+        "  window in play (game 1 above):   %.2f %% + X server %.2f %% = %.2f %% of a core info: no target;"
         " the game's thread woke %.0f times a second\n",
-        100 * play_share, ratio, verdict(ratio >= 0 && ratio <= 1.3),
+        100 * play_share, 100 * x_share, 100 * (play_share + x_share),
         static_cast<double>(real.wakes) / real.wall_seconds);
     std::printf(
-        "  still screen (the title waiting for a key): %.3f %% of a core (target <= 0.3 %%) %s;"
-        " a bare SDL window waiting for events: %.3f %%\n",
-        100 * still, verdict(still <= 0.003), 100 * floor_waiting);
+        "  in turns with its floor, %.1f s each (steps of 100 passes, then the floor sends what the step sent):\n",
+        turns.wall_seconds);
+    std::printf(
+        "    floor: a bare %d x %d window surface sending the same %zu rectangle sets with the same spacing:"
+        " %.2f %% + X server %.2f %% = %.2f %% of a core info: no target\n",
+        options.width, options.height, floor_sets, 100 * floor_play, 100 * floor_x, 100 * (floor_play + floor_x));
+    std::printf(
+        "    window in play:                %.2f %% + X server %.2f %% = %.2f %% of a core = %.2f x the floor"
+        " (target <= %.2f x) %s\n",
+        100 * turn_play, 100 * turn_x, 100 * total, ratio, kPlayOverFloor,
+        verdict(ratio >= 0 && ratio <= kPlayOverFloor));
+    std::printf(
+        "  still screen (the title waiting for a key): %.3f %% of a core with the X server (target <= 0.3 %%) %s;"
+        " a bare SDL window waiting for events: %.3f %% info: no target\n",
+        100 * still, verdict(still >= 0 && still <= 0.003), 100 * floor_waiting);
     std::printf("  longest gap between frames while the window is resized: %.1f ms (target < 50 ms) %s\n",
                 resizing.largest_gap * 1000, verdict(resizing.largest_gap < 0.05));
-    std::printf("  video driver %s, audio driver %s; %s", std::getenv("SDL_VIDEODRIVER"),
+    std::printf("  video driver %s, audio driver %s info: no target; %s", std::getenv("SDL_VIDEODRIVER"),
                 std::getenv("SDL_AUDIODRIVER"), notices.str().c_str());
     if (std::strcmp(std::getenv("SDL_VIDEODRIVER"), "dummy") == 0)
         std::printf(

@@ -68,6 +68,7 @@ public:
     bool real_time() const override { return inner_.real_time(); }
     void pump(InputSink& sink, PumpReason why) override;
     void present(const Screen& screen) override;
+    Showing showing() const override { return inner_.showing(); }
     void speaker(const ToneSchedule& tone) override;
     void playing(bool on) override { inner_.playing(on); }
     void event(const HostEvent& e) override { inner_.event(e); }

@@ -16,6 +16,7 @@ public:
     bool real_time() const override { return inner_.real_time(); }
     void pump(InputSink& sink, PumpReason why) override { inner_.pump(sink, why); }
     void present(const Screen& screen) override { inner_.present(screen); }
+    Showing showing() const override { return inner_.showing(); }
     void speaker(const ToneSchedule& tone) override { inner_.speaker(tone); }
     void playing(bool on) override { inner_.playing(on); }
     void event(const HostEvent& e) override { inner_.event(e); }

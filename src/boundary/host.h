@@ -60,6 +60,12 @@ public:
 // Why the game pumps: it is running, or it is waiting for a key with an empty buffer.
 enum class PumpReason { running, waiting_for_key };
 
+// When a host shows the screen. A window shows each change as soon as it is drawn (the pacer
+// presents before every sleep, and once a frame for the blink); a host whose loop belongs to
+// someone else (a page's animation frame, a libretro frame) or where no one watches in real time
+// (the headless runner) shows it once a frame of game time, at the frame boundary.
+enum class Showing { each_change, each_frame };
+
 // One tone as the speaker model schedules it, in game time.
 struct ToneSchedule {
     double queued_at = 0;   // game time of the tone() call that queued it
@@ -102,6 +108,8 @@ public:
     virtual bool real_time() const = 0;
     virtual void pump(InputSink& sink, PumpReason why) = 0;
     virtual void present(const Screen& screen) = 0;
+    // When present() is called (see Showing).
+    virtual Showing showing() const { return Showing::each_frame; }
     virtual void speaker(const ToneSchedule& tone) = 0;
     // Told when a game starts and ends: a real host captures the pointer only during play.
     virtual void playing(bool on) { (void)on; }

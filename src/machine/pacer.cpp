@@ -7,7 +7,11 @@
 
 namespace zk {
 
-Pacer::Pacer(Host& host, InputSink& sink, const Screen& screen) : host_(host), sink_(sink), screen_(screen) {}
+Pacer::Pacer(Host& host, InputSink& sink, const Screen& screen)
+    : host_(host),
+      sink_(sink),
+      screen_(screen),
+      each_change_(host.showing() == Showing::each_change) {}
 
 void Pacer::charge(Op op, std::int64_t count) {
     const double n = static_cast<double>(count);
@@ -70,7 +74,14 @@ void Pacer::catch_up(double now) {
     if (now - origin_ > t_ + kMaxLag) origin_ = now - t_ - kMaxLag;  // fell behind: drop the lag, do not race
 }
 
+void Pacer::show_changes() {
+    if (!each_change_ || screen_.version() == presented_) return;
+    presented_ = screen_.version();
+    host_.present(screen_);
+}
+
 void Pacer::meet(PumpReason why, double until, double least) {
+    show_changes();
     wait_for(until, least);
     host_.game_time(t_);
     host_.pump(sink_, why);
@@ -89,11 +100,19 @@ void Pacer::sync(PumpReason why) {
     double k = std::floor(t_ / kFrame) + 1.0;
     while (k * kFrame <= t_) k += 1.0;
     next_sync_ = k * kFrame;
-    // The picture goes out when real time reaches the boundary just crossed, not when the
-    // operation that crossed it ends (which may be early, the requests before it having slept):
-    // pictures go out at an even pace, and each shows the input that the passes before it took.
-    wait_for(std::min(t_, (k - 1.0) * kFrame), 0.0);
-    host_.present(screen_);
+    const double crossed = std::min(t_, (k - 1.0) * kFrame);
+    if (each_change_) {
+        // What was drawn goes out now, and the blink with it; the meeting waits after.
+        presented_ = screen_.version();
+        host_.present(screen_);
+        wait_for(crossed, 0.0);
+    } else {
+        // The picture goes out when real time reaches the boundary just crossed, not when the
+        // operation that crossed it ends (which may be early, the requests before it having
+        // slept): each shows the input that the passes before it took.
+        wait_for(crossed, 0.0);
+        host_.present(screen_);
+    }
     host_.game_time(t_);
     host_.pump(sink_, why);
 }

@@ -25,10 +25,13 @@ struct CostModel {
 // Keeps game time, which every operation advances by its cost, and real time together. At every
 // input request (a mouse call, poll_key, the clock) and at every frame boundary of game time it
 // meets real time: when game time is ahead it sleeps until real time has caught up, then pumps the
-// host's input, so each request sees what arrived before it. At frame boundaries it presents the
-// screen first. It never spins; when the host falls behind it drops all but kMaxLag of the lag
-// instead of racing, and when the host's clock steps back it carries on from where it was. It
-// owns the one mapping from game time to the host's clock (host_time).
+// host's input, so each request sees what arrived before it. A host that shows each change has
+// the screen presented at every meeting it has changed by, before the sleep (the drawing is done,
+// so what it changed goes out at once; the host merges presents that come too close), and at
+// every frame boundary (for the blink); another host has it presented at frame boundaries, once
+// real time has reached them. It never spins; when the host falls behind it drops all but kMaxLag
+// of the lag instead of racing, and when the host's clock steps back it carries on from where it
+// was. It owns the one mapping from game time to the host's clock (host_time).
 class Pacer final : public CostMeter, public GameClock {
 public:
     static constexpr double kFrame = 1.0 / 60.0;
@@ -61,6 +64,8 @@ public:
 
 private:
     void sync(PumpReason why);
+    // A host that shows each change: the screen, if it changed since it was last presented.
+    void show_changes();
     // Sleeps until real time reaches game time `until` (not before kShortestSleep is worth it,
     // `least`), then pumps.
     void meet(PumpReason why, double until, double least);
@@ -78,6 +83,8 @@ private:
     double last_now_ = 0;  // the host's clock when last read
     bool started_ = false;
     std::uint64_t frames_ = 0;
+    const bool each_change_;
+    std::uint64_t presented_ = 0;  // the screen's version when last presented
 };
 
 }  // namespace zk

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "input/keyboard.h"
+#include "machine/machine.h"
 #include "screen/screen.h"
 #include "support/fake_platform.h"
 
@@ -160,6 +161,7 @@ TEST_F(Kit, AScreenshotsLineIsToldOnTheTerminalAndOverThePicture) {
         EXPECT_EQ(said.str().rfind(c.said, 0), 0u) << said.str();
         EXPECT_EQ(platform.files.size(), c.shown && c.refuse_save.empty() ? 1u : 0u) << c.said;
         platform.files.clear();
+        platform.t += PresentMerge::kSeconds;  // a moment after the last picture: not merged with it
         kit().present(s);
         ASSERT_FALSE(platform.frames.empty());
         EXPECT_TRUE(platform.frames.back().notice) << "over the picture too: " << c.said;
@@ -420,6 +422,25 @@ TEST_F(Kit, TheGamepadIsTheMouseInHostTime) {
     EXPECT_EQ(game.keys, (std::vector<std::string>{"\r", "Y"}));
 }
 
+// A pause a moment after a picture: the paused look is merged with it, and goes out when the
+// moment is over, not when the paused screen next looks for events.
+TEST_F(Kit, APausedLookHeldByTheMergeGoesOutWhenItsMomentIsOver) {
+    Screen s;
+    s.set_screen_mode(Screen::kGraphicsMode);
+    kit().present(s);
+    const double shown_at = platform.t;
+    std::vector<double> shown;
+    kit().set_picture_observer([&](const Screen&, double) { shown.push_back(platform.t); });
+    key(KeyId::pause);
+    platform.on_wait = [&](FakePlatform& p) {
+        if (p.t - shown_at >= 1) p.send(KeyDown{KeyId::other, 0, false});  // resumes
+    };
+    pump();
+    platform.on_wait = nullptr;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NEAR(shown.front(), shown_at + PresentMerge::kSeconds, 1e-9);
+}
+
 TEST_F(Kit, PauseStopsTheClockShowsItAndAnyKeyButTheHostsResumes) {
     Screen s;
     s.set_screen_mode(Screen::kGraphicsMode);
@@ -546,6 +567,7 @@ TEST_F(Kit, HiddenNothingIsShownAndBackItIsDrawnWhole) {
     EXPECT_EQ(platform.frames.size(), shown);
     platform.send(Visibility{true});
     pump();
+    platform.t += PresentMerge::kSeconds;  // a moment after the last picture: not merged with it
     kit().present(s);
     ASSERT_EQ(platform.frames.size(), shown + 1);
     EXPECT_TRUE(platform.frames.back().whole);
@@ -555,13 +577,68 @@ TEST_F(Kit, HiddenNothingIsShownAndBackItIsDrawnWhole) {
     EXPECT_EQ(platform.frames.size(), shown + 1);
 }
 
+// A window shows each change as soon as it is drawn: the picture goes out at the pacer's next
+// meeting with real time, before it sleeps there, with no frame boundary in between. A change
+// within PresentMerge::kSeconds of the last picture is merged with what follows it: it goes out
+// at that moment's end, from the sleep it falls in.
+TEST_F(Kit, EachChangeIsShownBeforeTheNextSleepWithNoFrameBoundaryBetween) {
+    Machine m(kit());
+    ASSERT_EQ(kit().showing(), Showing::each_change);
+    struct Shown {
+        double at;
+        std::size_t waits;  // the platform's waits so far
+        std::uint64_t frames;
+    };
+    std::vector<Shown> shown;
+    kit().set_picture_observer([&](const Screen&, double) {
+        shown.push_back({platform.t, platform.waits.size(), m.pacer.frames()});
+    });
+    MouseRegisters r;
+    auto request = [&] {
+        r = MouseRegisters{};
+        r.m1 = 11;
+        m.mouse_driver_call(r);
+    };
+    m.screen.set_screen_mode(Screen::kGraphicsMode);
+    request();
+    // Just past a frame boundary: what follows happens within one frame of game time.
+    const double boundary = (std::floor(m.pacer.now() / Pacer::kFrame) + 1) * Pacer::kFrame;
+    m.busy_wait(static_cast<int>((boundary - m.pacer.now()) / m.pacer.model().busy_wait_count) + 20);
+    request();
+    const std::uint64_t frame = m.pacer.frames();
+    const std::size_t before = shown.size();
+
+    // A drawing of 1 ms of game time, then a request: shown there, before the sleep.
+    m.screen.fill_box(0, 0, 99, 99, 12);
+    const std::size_t waits = platform.waits.size();
+    const double drawn = platform.t;
+    request();
+    ASSERT_EQ(shown.size(), before + 1);
+    EXPECT_EQ(shown.back().at, drawn);
+    EXPECT_EQ(shown.back().waits, waits) << "shown before the sleep";
+    EXPECT_GT(platform.waits.size(), waits) << "the request slept";
+
+    // Another 1 ms after it: held, past a short sleep, and shown from the next one at the
+    // moment's end.
+    m.screen.fill_box(0, 100, 59, 199, 13);
+    request();
+    EXPECT_EQ(shown.size(), before + 1);
+    m.busy_wait(16000);
+    request();
+    ASSERT_EQ(shown.size(), before + 2);
+    EXPECT_NEAR(shown.back().at, shown[before].at + PresentMerge::kSeconds, 1e-9);
+    EXPECT_LT(shown.back().at, platform.t) << "within the sleep";
+    for (std::size_t i = before; i < shown.size(); ++i) EXPECT_EQ(shown[i].frames, frame) << "a frame boundary between";
+}
+
 TEST_F(Kit, TheHostsLinesShowOverThePictureForAMoment) {
     Screen s;
     s.set_screen_mode(Screen::kGraphicsMode);
     kit().present(s);
     key(KeyId::f8, kModCtrl);
     pump();
-    kit().present(s);  // the screen is as it was, the notice is new
+    platform.t += PresentMerge::kSeconds;  // a moment after the last picture: not merged with it
+    kit().present(s);                      // the screen is as it was, the notice is new
     ASSERT_FALSE(platform.frames.empty());
     EXPECT_TRUE(platform.frames.back().notice);
     EXPECT_EQ(said.str(), "zun-korba: volume 100, muted\n");

@@ -66,6 +66,7 @@ TEST(KitFrontends, WhatTheDevicesFrontendKeepsTheKitLeavesAlone) {
         EXPECT_EQ(platform.full, c.fullscreen_after_f11);
         EXPECT_EQ(kit.volume().level(), c.volume_after_ctrl_f11);
         EXPECT_TRUE(game.keys.empty()) << "host keys never reach the game";
+        platform.t += PresentMerge::kSeconds;  // a moment after the last picture: not merged with it
         kit.present(screen);
         ASSERT_FALSE(platform.frames.empty());
         EXPECT_EQ(platform.frames.back().notice, c.notice_over_picture);

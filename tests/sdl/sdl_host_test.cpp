@@ -15,6 +15,12 @@ namespace {
 
 using namespace zk::testing;
 
+// Presents a moment after the last picture, so that the window does not merge the two.
+void present_apart(SdlHost& host, const Screen& s) {
+    host.sleep_until(host.monotonic_seconds() + PresentMerge::kSeconds);
+    host.present(s);
+}
+
 class SdlHostTest : public ::testing::Test {
 protected:
     SdlHostTest() : host(options(said)), m(host) {}
@@ -143,11 +149,11 @@ TEST_F(SdlHostTest, PresentDrawsOnlyWhatChanged) {
     host.present(m.screen);
     EXPECT_EQ(host.pictures_drawn(), first);
     m.screen.set_palette_entry(0, 20);
-    host.present(m.screen);
+    present_apart(host, m.screen);
     EXPECT_EQ(host.pictures_drawn(), first + 1);
     window_event(SDL_WINDOWEVENT_EXPOSED);
     pump();
-    host.present(m.screen);
+    present_apart(host, m.screen);
     EXPECT_EQ(host.pictures_drawn(), first + 2);
 }
 
@@ -208,16 +214,16 @@ TEST(SdlWindow, APictureBroughtUpToDateShowsTheWholeScreen) {
         SdlHost host(o);
         host.present(s);
         s.fill_box(40, 30, 47, 33, 12);
-        host.present(s);
+        present_apart(host, s);
         s.draw_line(0, 199, 319, 0, 14);
         s.capture_sprite(38, 28, 46, 34, block);
-        host.present(s);
+        present_apart(host, s);
         s.put_sprite(200, 100, block, put_xor);
         s.fill_box(40, 30, 47, 33, 0);
-        host.present(s);
+        present_apart(host, s);
         s.set_palette_entry(14, 63);
         s.put_sprite(311, 193, block, put_copy);
-        host.present(s);
+        present_apart(host, s);
         ASSERT_EQ(host.pictures_drawn(), 5u);
         kept = window_pixels(host);
     }

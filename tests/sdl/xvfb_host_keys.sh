@@ -48,10 +48,14 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" SDL_AUDIODRIVER=dummy ASA
 game=$!
 pids+=($game)
 win=$(game_window)
-# The window's icon, the metal donut at 64 pixels.
+# The window's icon, the metal donut at 64 pixels (set just after the first picture).
 if command -v xprop >/dev/null; then
-  xprop -id "$win" _NET_WM_ICON | grep -q "Icon (64 x 64)" ||
-    { echo "xvfb_host_keys: the window has no icon"; exit 1; }
+  icon=
+  for _ in $(seq 20); do
+    xprop -id "$win" _NET_WM_ICON | grep -q "Icon (64 x 64)" && { icon=yes; break; }
+    sleep 0.1
+  done
+  [ -n "$icon" ] || { echo "xvfb_host_keys: the window has no icon"; exit 1; }
   echo "window icon: 64x64"
 fi
 shots() { ls "$work/home/Pictures" | wc -l; }

@@ -63,6 +63,7 @@ public:
         inner_.pump(sink, why);
     }
     void present(const Screen& s) override { inner_.present(s); }
+    Showing showing() const override { return inner_.showing(); }
     void speaker(const ToneSchedule& t) override {
         tones.push_back(t);
         if (stop_demo_after > 0 && t.requested_hz == 400) --stop_demo_after;

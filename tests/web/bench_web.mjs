@@ -9,7 +9,7 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {dumpRgb, launch, pageSetup, runRunner, serve, sleep, waitIn} from './lib.mjs';
+import {dumpRgb, launch, pageSetup, pngRgb, runRunner, serve, sleep, waitIn} from './lib.mjs';
 
 // --- CPU from /proc: utime + stime of every process under the browser, by kind, and of the
 // renderers' main threads.
@@ -323,6 +323,61 @@ try {
   line('input to picture, a mouse move: p50 / max',
        `${pct(seen, 0.5).toFixed(1)} / ${seen[seen.length - 1].toFixed(1)} ms (${seen.length} of ${delays.length})`,
        'target p50 <= 1 frame (16.7 ms)', pct(seen, 0.5) <= 1000 / 60 && seen.length === delays.length);
+
+  // The same move to the compositor's pixels: the page's frames as the compositor made them
+  // (the DevTools screencast, each with the time its frame was swapped onto the screen), from the
+  // move to the first frame in which the funnel's row has changed. A frame the screencast skips
+  // (while the one before it is still being taken) can only make a delay look longer.
+  const composited = await (async () => {
+    const rect = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return {x: r.left, y: r.top, w: r.width, h: r.height};
+    });
+    const cdp = await page.createCDPSession();
+    let latest = null;  // {at (ms since the epoch), row: the funnel's row as RGB}
+    const waiters = [];
+    cdp.on('Page.screencastFrame', (f) => {
+      cdp.send('Page.screencastFrameAck', {sessionId: f.sessionId}).catch(() => {});
+      const img = pngRgb(Buffer.from(f.data, 'base64'));
+      const scale = img.w / f.metadata.deviceWidth;
+      const y = Math.round((rect.y + ((170 + 0.5) / 200) * rect.h + f.metadata.offsetTop) * scale);
+      const x0 = Math.round(rect.x * scale), x1 = Math.round((rect.x + rect.w) * scale);
+      const row = Array.from(img.rgb.subarray((y * img.w + x0) * 3, (y * img.w + x1) * 3));
+      latest = {at: f.metadata.timestamp * 1000, row};
+      for (const w of waiters.splice(0)) w(latest);
+    });
+    await cdp.send('Page.startScreencast', {format: 'png', maxWidth: 650, maxHeight: 500, everyNthFrame: 1});
+    const differs = (a, b) => a.some((v, i) => Math.abs(v - b[i]) > 24);
+    const next = () => new Promise((resolve) => waiters.push(resolve));
+    const out = [];
+    for (let i = 0; i < 24; ++i) {
+      await sleep(60 + Math.random() * 40);
+      while (!latest) await next();
+      const before = latest.row;
+      const t0 = await page.evaluate((i) => {
+        const t = performance.timeOrigin + performance.now();
+        document.dispatchEvent(new MouseEvent('mousemove', {movementX: i % 2 ? -40 : 40}));
+        return t;
+      }, i);
+      const give_up = Date.now() + 500;
+      let seen = -1;
+      while (Date.now() < give_up) {
+        const f = await Promise.race([next(), sleep(100).then(() => null)]);
+        if (f && f.at > t0 && differs(f.row, before)) {
+          seen = f.at - t0;
+          break;
+        }
+      }
+      out.push(seen);
+    }
+    await cdp.send('Page.stopScreencast');
+    await cdp.detach();
+    return out;
+  })();
+  const shownOnScreen = composited.filter((d) => d >= 0).sort((a, b) => a - b);
+  line('a move to the compositor\'s frame: p50 / max',
+       shownOnScreen.length ? `${pct(shownOnScreen, 0.5).toFixed(1)} / ${shownOnScreen[shownOnScreen.length - 1].toFixed(1)} ms (${shownOnScreen.length} of ${composited.length})` : 'none seen',
+       'no target (the window: bench_sdl_mouse)');
 
   // The floor: the same box, a canvas at the picture's size scaled by CSS, a new picture put
   // every animation frame, and nothing else; from another site (localhost), so in a renderer of

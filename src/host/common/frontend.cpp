@@ -77,10 +77,12 @@ void Frontend::sleep_until(double t) {
         hold_while_paused();
         if (input_.quitting()) return;  // the pump that follows throws
         housekeeping();
+        show_held();
         // On the platform's clock, so that waiting until a time and reading it agree exactly.
         const double now = platform_.now(), until = clock_.platform_time(t);
         if (now >= until) return;
-        double wake = until;
+        // A held change goes out from within the sleep, when it is due.
+        double wake = std::min(until, picture_.held_due());
         if (input_.pads_moving()) wake = std::min(wake, now + kPadStepSeconds);
         platform_.wait_until(wake);
     }
@@ -91,6 +93,7 @@ void Frontend::pump(InputSink& sink, PumpReason why) {
     poll_events();
     hold_while_paused();
     housekeeping();
+    show_held();
     screenshots_.report(false);
     const bool scripted = script_ && !input_.quitting() && script_->pump(sink, why, game_t_, picture_.last_screen());
     const InputQueue::Delivered d = input_.deliver(sink, why);
@@ -210,7 +213,7 @@ void Frontend::hold_while_paused() {
     while (clock_.paused() && !input_.quitting()) {
         if (picture_.last_screen()) present(*picture_.last_screen());
         const double now = platform_.now();
-        platform_.wait_until(std::min(now + kPausedWait, next_blink_change(now)));
+        platform_.wait_until(std::min({now + kPausedWait, next_blink_change(now), picture_.held_due()}));
         events_.clear();
         platform_.poll(events_);
         for (const PlatformEvent& e : events_) handle(e);
@@ -226,6 +229,10 @@ void Frontend::present(const Screen& s) {
     const double shown = monotonic_seconds();
     picture_.shown_at(shown);
     if (observer_) observer_(s, shown);
+}
+
+void Frontend::show_held() {
+    if (picture_.take_held(platform_.now()) && picture_.last_screen()) present(*picture_.last_screen());
 }
 
 void Frontend::tell(const std::string& line) { tell_player("zun-korba: " + line, line); }

@@ -45,6 +45,9 @@ public:
     bool real_time() const override { return platform_.real_time(); }
     void pump(InputSink& sink, PumpReason why) override;
     void present(const Screen& screen) override;
+    // A window shows each change as it is drawn; a platform that owns the loop, or one without
+    // real time, once a frame.
+    Showing showing() const override { return picture_.each_change() ? Showing::each_change : Showing::each_frame; }
     void speaker(const ToneSchedule& tone) override;
     void playing(bool on) override { input_.playing(on); }
     void event(const HostEvent& e) override { platform_.event(e); }
@@ -94,6 +97,8 @@ private:
     void set_paused(bool on);
     void hold_while_paused();
     void wait_idle(InputSink& sink);
+    // A change held back to merge with what follows, when its time has come.
+    void show_held();
     void housekeeping() { sound_.housekeeping(platform_.now()); }
     void take_over_from_script();
 

@@ -20,6 +20,8 @@ bool PictureOutput::present(const Screen& s, bool paused) {
     if (notice != notice_shown_) whole_ = true;  // it came, or went: drawn again around it
     if (!whole_ && paused_look == paused_look_shown_ && picture_key(s, phases, renderer_.has_blinking()) == shown_key_)
         return false;
+    if (each_change() && !merge_.show_now(now)) return false;
+    merge_.shown(now);
     renderer_.update(s, phases);
     shown_key_ = picture_key(s, phases, renderer_.has_blinking());
     const Picture& picture = renderer_.picture();
@@ -70,6 +72,7 @@ void PictureOutput::pause_notice(bool on, double now) {
 double PictureOutput::next_change(double now) const {
     double at = std::numeric_limits<double>::infinity();
     if (shown_key_.show_cursor || renderer_.has_blinking()) at = next_blink_change(now);
+    at = std::min(at, held_due());
     return std::min(at, notice_.next_change(now));
 }
 

@@ -2,6 +2,7 @@
 // the output, the paused look and the host's line over it, shown only when something changed.
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "boundary/host.h"
@@ -9,6 +10,7 @@
 #include "host/common/notice.h"
 #include "host/common/picture.h"
 #include "host/common/platform.h"
+#include "host/common/present_merge.h"
 
 namespace zk {
 
@@ -17,8 +19,15 @@ public:
     PictureOutput(Platform& platform, Scaling scaling) : platform_(platform), scaling_(scaling) {}
 
     // Shows the screen (dimmed with the pause bars when `paused`) if anything about it changed;
-    // returns whether a frame went out.
+    // returns whether a frame went out. Where each change is shown as it is drawn, a change within
+    // PresentMerge::kSeconds of the last frame is held, to go out with what follows it.
     bool present(const Screen& s, bool paused);
+    // Whether each change is shown as it is drawn: a platform in real time that shows at once.
+    bool each_change() const { return platform_.real_time() && platform_.shows_at_once(); }
+    // A held change whose time has come: true once (the present that follows shows it).
+    bool take_held(double now) { return merge_.take_due(now); }
+    // When a held change is due; infinity when none is held.
+    double held_due() const { return merge_.held() ? merge_.due() : std::numeric_limits<double>::infinity(); }
     // Counts the frame that went out, at the host time it did.
     void shown_at(double host_time);
 
@@ -30,7 +39,8 @@ public:
     void show_notice(const std::string& line, double now);
     // "paused" over the picture while the pause lasts, or gone.
     void pause_notice(bool on, double now);
-    // When what is shown next changes by itself (a blink, a notice going); infinity when never.
+    // When what is shown next changes by itself (a blink, a notice going, a held change due);
+    // infinity when never.
     double next_change(double now) const;
 
     // The screen last presented, or null before the first.
@@ -58,6 +68,7 @@ private:
     const Screen* last_screen_ = nullptr;
     OnScreenNotice notice_;
     bool notice_shown_ = false;  // the last frame showed it
+    PresentMerge merge_;
     std::uint64_t pictures_drawn_ = 0;
     double first_picture_at_ = -1, last_present_ = -1, largest_gap_ = 0;
 };

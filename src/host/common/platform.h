@@ -227,6 +227,12 @@ public:
     virtual void poll(std::vector<PlatformEvent>& events) = 0;
     // Shows the frame now. Called only when something changed.
     virtual void show(const Frame& frame) = 0;
+    // Whether a frame shown reaches the player at once (a window: the kit then shows each change
+    // as soon as it is drawn), or only when the wait hands the thread back to the loop that owns
+    // it (a page's animation frame, a libretro frame: the kit shows once a frame of game time).
+    // A platform whose clock stands still inside its frame must say false: the kit would otherwise
+    // hold a change for a moment that never comes.
+    virtual bool shows_at_once() const { return true; }
 
     // Opens the sound stream, which pulls from `source` from then on (running at once). Called
     // again after AudioLost; close_audio() before the source goes away.

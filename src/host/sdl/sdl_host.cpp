@@ -43,4 +43,6 @@ SdlWindow& SdlHost::window() const { return platform->window(); }
 
 std::vector<std::uint32_t> SdlHost::window_pixels(int& w, int& h) const { return platform->picture().read_back(w, h); }
 
+const std::vector<Rect>& SdlHost::rectangles_sent() const { return platform->picture().written(); }
+
 }  // namespace zk

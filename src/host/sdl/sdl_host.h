@@ -56,6 +56,9 @@ public:
     SdlWindow& window() const;
     // What the window shows, 0xAARRGGBB, w x h (for tests).
     std::vector<std::uint32_t> window_pixels(int& w, int& h) const;
+    // The rectangles of the window the last picture sent on the processor's path (for
+    // measurements: a floor sends the same); empty on a GPU.
+    const std::vector<Rect>& rectangles_sent() const;
 };
 
 }  // namespace zk

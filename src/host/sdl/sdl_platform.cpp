@@ -9,6 +9,7 @@
 #include "host/common/save_file.h"
 #include "host/common/screenshot.h"
 #include "host/sdl/keymap.h"
+#include "host/sdl/window_icon.h"
 
 namespace zk {
 namespace {
@@ -247,7 +248,14 @@ void SdlPlatform::translate(const SDL_Event& e, std::vector<PlatformEvent>& out)
     }
 }
 
-void SdlPlatform::show(const Frame& frame) { picture_.show(frame); }
+void SdlPlatform::show(const Frame& frame) {
+    picture_.show(frame);
+    if (!icon_set_) {
+        // After the first picture, which it would hold up by a few milliseconds of drawing.
+        set_window_icon(window_.sdl());
+        icon_set_ = true;
+    }
+}
 
 bool SdlPlatform::capture_pointer(bool on) { return SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0; }
 

@@ -61,6 +61,7 @@ private:
     double last_look_ = -1;  // the display's connection last looked at
     bool x_ready_ = false;   // a wait saw events come: SDL is asked at the next poll
     bool size_told_ = false;
+    bool icon_set_ = false;
     double screen_looked_at_ = 0;       // the screen's size last looked at (0: the start)
     Rect usable_;                       // its usable part then
     bool placed_ = false;               // kept on the screen once its frame was known

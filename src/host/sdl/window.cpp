@@ -1,7 +1,6 @@
 #include "host/sdl/window.h"
 
 #include "host/common/frontend_rules.h"
-#include "host/sdl/window_icon.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -78,7 +77,6 @@ SdlWindow::SdlWindow(const SdlHostOptions& options) {
     // minimum the screen cannot hold would push the picture's bottom off it in fullscreen.
     if (Rect usable; usable_bounds(nullptr, usable)) set_minimum_within(usable);
     SDL_SetWindowMaximumSize(window_, kMaxWindowWidth, kMaxWindowHeight);
-    set_window_icon(window_);
     if (!no_graphics_card()) {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         if (renderer_) choose_renderer();  // may pass it over for the window surface

@@ -26,6 +26,8 @@ public:
     void wait_until(double t) override;
     void poll(std::vector<PlatformEvent>& events) override;
     void show(const Frame& frame) override;
+    // The canvas reaches the screen when the slice ends and the browser paints.
+    bool shows_at_once() const override { return false; }
     AudioOpened open_audio(AudioSource& source) override;
     void run_audio(bool on) override;
     void close_audio() override;
