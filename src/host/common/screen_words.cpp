@@ -26,7 +26,7 @@ std::string squeeze(const std::string& raw) {
 
 std::string cells(const Screen& s, int row, int from, int to) {
     std::string raw;
-    for (int col = from; col <= to; ++col) raw += static_cast<char>(s.text_char(row, col));
+    for (int col = from; col <= to; ++col) raw += static_cast<char>(s.printed(row, col));
     return raw;
 }
 
@@ -42,11 +42,14 @@ std::string all_text(const Screen& s) {
     return out;
 }
 
-// The label before the cursor: the words left of it on its row, from the last gap of two blanks.
+// The label of the line being typed: left of the cursor, the words up to the last colon (the
+// echo of what is typed follows it), from the gap of two blanks before them.
 std::string label_at_cursor(const Screen& s) {
     const int row = std::clamp(s.text_row(), 1, kStatusRow);
     std::string raw = cells(s, row, 1, std::clamp(s.text_col() - 1, 0, s.text_width()));
     std::replace(raw.begin(), raw.end(), '\0', ' ');
+    const std::size_t colon = raw.rfind(':');
+    if (colon != std::string::npos) raw.erase(colon + 1);
     raw.erase(raw.find_last_not_of(' ') + 1);
     const std::size_t gap = raw.rfind("  ");
     return squeeze(gap == std::string::npos ? raw : raw.substr(gap));

@@ -83,11 +83,29 @@ if (terser) {
   }
 }
 
-// --- The page for a web server: index.html with the favicon inline.
+// --- The page for a web server: index.html with the favicon inline, and the game's script asked for
+// only once the page has painted (its text needs none of it, and the wasm it fetches is most of the
+// page's bytes); a hidden page, which paints nothing, asks for it at once.
 const linked = read('index.html').toString('utf8');
 const page = linked.replace('@ZK_ICON@', favicon);
 if (!page.includes(favicon)) throw new Error('index.html: no favicon placeholder');
-write('index.html', page);
+const tag = /<script[^>]*src="index\.js"[^>]*><\/script>/;
+if (!tag.test(page)) throw new Error('index.html: no script tag for index.js');
+const afterPaint = `<script>
+  (function() {
+    var asked = false, ask = function() {
+      if (asked) return;
+      asked = true;
+      var s = document.createElement('script');
+      s.src = 'index.js';
+      document.body.appendChild(s);
+    };
+    if (document.visibilityState === 'hidden') ask();
+    else requestAnimationFrame(function() { setTimeout(ask, 0); });
+    setTimeout(ask, 200);
+  })();
+</script>`;
+write('index.html', page.replace(tag, () => afterPaint));
 
 write('manifest.webmanifest', JSON.stringify({
   name: 'ZUN KORBA',
@@ -154,8 +172,6 @@ const loader = `<script>
   };
 </script>
 <script>${js}</script>`;
-const tag = /<script[^>]*src="index\.js"[^>]*><\/script>/;
-if (!tag.test(page)) throw new Error('index.html: no script tag for index.js');
 let single = page.replace(tag, () => loader);
 single = single.replace(/<link rel="manifest"[^>]*>\n?/, '');
 single = single.replace(/ *\/\/ Served over http\(s\)[^\n]*\n[^\n]*serviceWorker[^\n]*\n[^\n]*\n/, '');

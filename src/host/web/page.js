@@ -53,25 +53,23 @@ mergeInto(LibraryManager.library, {
       return ZK.withString(function(pa) { return ZK.withString(function(pb) { return fn(pa, pb, arg); }, b); }, a);
     },
 
-    // The line below the picture: what this device needs to know, and what the screen asks where
-    // a tap would not go on.
+    // The line below the picture: what this device needs to know (in the page, shell.html), or
+    // what the screen asks where a tap would not go on.
+    tipShown: null,  // the page's own hint, kept while another is shown
     hint: function() {
       var tip = document.getElementById('tip');
       if (!tip || ZK.ended || ZK.state.error || ZK.state.replaying) return;
-      tip.textContent = /^PLAY MORE\?/.test(ZK.said) ?
-        'PLAY MORE? Press Y to play again; any other key' + (ZK.touch ? ' or a tap' : '') + ' ends the game.' :
-        ZK.touch ?
-        'Tap to go on; the keys answer. In a game drag anywhere to steer, tap to shoot, hold for the left ' +
-        'button, a second finger for the right.' :
-        'Click the picture to capture the mouse; Esc frees it (Esc again reaches the game). F11 or double-click: ' +
-        'full screen.';
+      if (ZK.tipShown === null) ZK.tipShown = tip.innerHTML;
+      if (/^PLAY MORE\?/.test(ZK.said))
+        tip.textContent = 'PLAY MORE? Press Y to play again; any other key' + (ZK.touch ? ' or a tap' : '') + ' ends the game.';
+      else if (tip.innerHTML !== ZK.tipShown)
+        tip.innerHTML = ZK.tipShown;
     },
 
     setTouch: function() {
       if (ZK.touch) return;
       ZK.touch = true;
       document.documentElement.classList.add('touch');
-      ZK.hint();
     },
 
     // A polite announcement, and the picture's name, when what the screen asks for changes (the
