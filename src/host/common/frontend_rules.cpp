@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/common/frontend.h"
+#include "host/common/frontend_rules.h"
 #include "host/common/notice.h"
 #include "input/keyboard.h"
 

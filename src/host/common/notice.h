@@ -3,12 +3,17 @@
 // game's Screen, so screenshots, recordings and replays hold the game's pixels alone.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 
 #include "host/common/picture.h"
 
 namespace zk {
+
+// Tells the player a line of the host's: `terminal_line` whole on the terminal (with the program's
+// name), `picture_line` over the picture (nothing there when it is empty).
+using TellPlayer = std::function<void(const std::string& terminal_line, const std::string& picture_line)>;
 
 class OnScreenNotice {
 public:
