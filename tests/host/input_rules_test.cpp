@@ -81,7 +81,7 @@ TEST(KitRules, TouchesAreATouchpadWhoseTapAnswersWhatTheScreenWaitsFor) {
          Where::play,
          {{kDown, 1, 10, 0}, {kUp, 1, 10, 0.5}},
          {"press 0", "release 0"}},
-        {"held less than 0.2 s and lifted late is no tap",
+        {"lifted just under 0.2 s it is still a tap",
          Where::play,
          {{kDown, 1, 10, 0}, {kUp, 1, 10, 0.19}},
          {"press 0", "release 0"}},
@@ -109,6 +109,8 @@ TEST(KitRules, TouchesAreATouchpadWhoseTapAnswersWhatTheScreenWaitsFor) {
             kit.pump(game, PumpReason::running);  // the time passes, held fingers are looked at
             platform.send(TouchPoint{s.phase, s.id, s.x, 300, start + s.at});
         }
+        // A click at one pump reaches the game as its press, and its release at the next.
+        kit.pump(game, PumpReason::running);
         kit.pump(game, PumpReason::running);
         EXPECT_EQ(game.got, c.want) << c.what;
     }
@@ -126,19 +128,6 @@ TEST(KitRules, AHeldFingerIsLetGoWhenTheFocusGoesAndIsNoTapAfter) {
     platform.send(TouchPoint{kUp, 1, 10, 10, platform.t});
     kit.pump(game, PumpReason::running);
     EXPECT_EQ(game.got, (std::vector<std::string>{"press 0", "release 0"}));
-}
-
-TEST(KitRules, AStillScreenWakesWhenAHeldFingerBecomesAButton) {
-    FakePlatform platform;
-    Frontend kit(platform, {});
-    Screen screen;
-    kit.present(screen);
-    Game game;
-    platform.send(TouchPoint{kDown, 1, 10, 10, platform.t});
-    const double down = platform.t;
-    kit.pump(game, PumpReason::waiting_for_key);
-    ASSERT_FALSE(platform.waits.empty());
-    EXPECT_LE(platform.waits.back(), down + TouchPad::kHoldSeconds + 1e-9);
 }
 
 TEST(KitRules, AClickTakesThePointerInPlayWhileItIsFreeAndThePlatformIsToldSo) {

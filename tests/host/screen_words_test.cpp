@@ -85,7 +85,7 @@ TEST(ScreenWords, EachScreenSaysWhatItAsksAndWhatThePlayerScored) {
         {"The game asks \"Sound (Y/N):\": type the answer, then Enter."},
         {"The game asks \"Game # (1-3):\": type the answer, then Enter."},
         {"A game is being played."},
-        {"Your score = 0 (at the end: ZUN KORBA TIME = 5"},  // Esc after 2 s of 60: 5x seconds left
+        {"Your score: 0 (at the end: ZUN KORBA TIME = 5"},  // Esc after 2 s of 60: 5x seconds left
         {"High scores: GAME 1 "},
         {" Bo 0 Points"},
         {"PLAY MORE? Y plays again; any other key ends the game."},
@@ -105,7 +105,7 @@ TEST(ScreenWords, PausedSaysSoAndTheSameMomentSaysTheSame) {
     screen.print_text("= 7", Line::end);
     words.game_over(screen);
     const std::string first = words.say(screen, {false, true, false});
-    EXPECT_EQ(first, "Your score = 7. Press a key to go on.");
+    EXPECT_EQ(first, "Your score: 7. Press a key to go on.");
     EXPECT_EQ(words.say(screen, {false, true, false}), first);
 }
 

@@ -94,11 +94,4 @@ void TouchPad::release(std::vector<PlatformEvent>& out) {
     }
 }
 
-double TouchPad::next_hold(double) const {
-    if (fingers_.empty()) return -1;
-    const Finger& f = fingers_.front();
-    if (f.button || f.spent || f.which != 0 || f.moved > kTapTravel) return -1;
-    return f.began + kHoldSeconds;
-}
-
 }  // namespace zk

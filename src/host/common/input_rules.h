@@ -45,8 +45,6 @@ public:
     void hold(double now, std::vector<PlatformEvent>& out);
     // Lets go every button a finger holds (the focus went); the fingers still count.
     void release(std::vector<PlatformEvent>& out);
-    // When a held finger next becomes a button, or a negative time if none will.
-    double next_hold(double now) const;
 
 private:
     struct Finger {

@@ -2,6 +2,8 @@
 #include "host/common/player_input.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 #include "host/common/keys.h"
 
@@ -42,6 +44,9 @@ void PlayerInput::mouse_button(int b, bool down) {
 
 void PlayerInput::focus_lost() {
     if (captured_) release_pointer();
+    touch_meant_.clear();
+    touch_.release(touch_meant_);
+    touch_meant(touch_meant_);
 }
 
 void PlayerInput::release_pointer_key() {
@@ -52,6 +57,14 @@ void PlayerInput::capture(bool on) {
     // May be refused (no pointer at all, a browser without a gesture): the game plays on.
     (void)platform_.capture_pointer(on);
     captured_ = on;
+    tell_click();
+}
+
+void PlayerInput::tell_click() {
+    const bool takes = playing_ && !captured_ && !scripted_ && !paused_;
+    if (takes == click_told_) return;
+    click_told_ = takes;
+    platform_.click_takes_pointer(takes);
 }
 
 void PlayerInput::release_pointer() {
@@ -70,6 +83,7 @@ void PlayerInput::playing(bool on) {
         capture(true);
     else if (captured_)
         release_pointer();
+    tell_click();
 }
 
 void PlayerInput::pause(bool on) {
@@ -80,6 +94,38 @@ void PlayerInput::pause(bool on) {
     } else if (recapture_on_resume_ && playing_) {
         capture(true);
     }
+    tell_click();
+}
+
+// --- the touch screen
+
+void PlayerInput::touch(const TouchPoint& p, bool line_entry) {
+    touch_meant_.clear();
+    touch_.hold(p.t, touch_meant_);  // a finger held long enough before this change was a button by then
+    touch_.touch(p, {playing_, line_entry}, touch_meant_);
+    touch_meant(touch_meant_);
+}
+
+void PlayerInput::hold_touches(double now) {
+    touch_meant_.clear();
+    touch_.hold(now, touch_meant_);
+    touch_meant(touch_meant_);
+}
+
+// What the fingers meant: the mouse's motion and buttons, or a key's text.
+void PlayerInput::touch_meant(const std::vector<PlatformEvent>& meant) {
+    for (const PlatformEvent& e : meant)
+        std::visit(
+            [&](const auto& m) {
+                using T = std::decay_t<decltype(m)>;
+                if constexpr (std::is_same_v<T, PointerMotion>)
+                    pointer_motion(m.dx);
+                else if constexpr (std::is_same_v<T, PointerButton>)
+                    mouse_button(m.button, m.down);
+                else if constexpr (std::is_same_v<T, Text>)
+                    text(m.utf8);
+            },
+            e);
 }
 
 // --- the gamepads

@@ -60,10 +60,11 @@ std::string label_at_cursor(const Screen& s) {
 std::string row_text(const Screen& s, int row) { return squeeze(cells(s, row, 1, s.text_width())); }
 
 const std::string& ScreenWords::say(const Screen& s, const Moment& m) {
-    if (said_.empty() || s.identity() != screen_ || s.version() != version_ || s.show_cursor != line_ ||
-        !(m == moment_)) {
+    // The next line entry may start with nothing drawn: where the cursor is counts too.
+    const Seen seen{s.identity(), s.version(), s.text_row(), s.text_col(), s.show_cursor, m};
+    if (said_.empty() || !(seen == seen_)) {
         said_ = words(s, m);
-        screen_ = s.identity(), version_ = s.version(), line_ = s.show_cursor, moment_ = m;
+        seen_ = seen;
     }
     return said_;
 }
@@ -85,8 +86,9 @@ std::string ScreenWords::words(const Screen& s, const Moment& m) {
         case After::game:
             if (text.rfind('=', 0) == 0) {
                 after_ = After::score;
-                return "Your score " + text + (status_.empty() ? "" : " (at the end: " + status_ + ")") +
-                       ". Press a key to go on.";
+                // "YOUR SCORE" is drawn, not printed: the screen's text is "= 12".
+                return "Your score: " + squeeze(text.substr(1)) +
+                       (status_.empty() ? "" : " (at the end: " + status_ + ")") + ". Press a key to go on.";
             }
             break;
         case After::score:

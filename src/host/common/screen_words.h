@@ -30,9 +30,15 @@ private:
     enum class After { nothing, game, score, points };
     After after_ = After::nothing;
     std::string status_;  // the status line as play left it
-    std::uint64_t screen_ = 0, version_ = 0;
-    bool line_ = false;
-    Moment moment_;
+    // What the words were said for.
+    struct Seen {
+        std::uint64_t screen = 0, version = 0;
+        int row = 0, col = 0;
+        bool line = false;
+        Moment moment;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen seen_;
     std::string said_;
 };
 

@@ -474,13 +474,6 @@ mergeInto(LibraryManager.library, {
     });
     // A soft keyboard shrinks the visual viewport; the layout follows where the browser does not
     // resize the page itself.
-    // One device pixel in CSS pixels, for the picture's box (shell.html); followed when the ratio
-    // changes (zoom, another display).
-    var dp = function() {
-      doc.documentElement.style.setProperty('--dp', 1 / (window.devicePixelRatio || 1) + 'px');
-      if (window.matchMedia) ZK.on(window.matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)'), 'change', dp, {once: true});
-    };
-    dp();
     var vv = window.visualViewport;
     if (vv) {
       var fit = function() { doc.documentElement.style.setProperty('--app-h', vv.height + 'px'); };
