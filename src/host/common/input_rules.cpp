@@ -26,7 +26,8 @@ KeyClaim claim_key(KeyId key, unsigned mods, bool character, const FrontendOwns&
     return {true, false};
 }
 
-void TouchPad::touch(const TouchPoint& p, const Context& c, std::vector<PlatformEvent>& out) {
+void TouchPad::touch(const TouchPoint& p, const Context& c, Meaning& out) {
+    hold(p.t, out);
     auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == p.id; });
     switch (p.phase) {
         case TouchPoint::Phase::down: {
@@ -35,7 +36,7 @@ void TouchPad::touch(const TouchPoint& p, const Context& c, std::vector<Platform
             f.id = p.id, f.x = p.x, f.y = p.y, f.began = p.t;
             if (!fingers_.empty()) {
                 f.button = true, f.which = 1;
-                out.push_back(PointerButton{1, true});
+                out.button(1, true);
             }
             fingers_.push_back(f);
             return;
@@ -49,7 +50,7 @@ void TouchPad::touch(const TouchPoint& p, const Context& c, std::vector<Platform
             it->carry += dx;
             const auto whole = static_cast<int>(std::trunc(it->carry));
             it->carry -= whole;
-            if (whole != 0) out.push_back(PointerMotion{whole, 0});
+            if (whole != 0) out.motion(whole);
             return;
         }
         case TouchPoint::Phase::up:
@@ -58,7 +59,7 @@ void TouchPad::touch(const TouchPoint& p, const Context& c, std::vector<Platform
             const Finger f = *it;
             fingers_.erase(it);
             if (f.button) {
-                out.push_back(PointerButton{f.which, false});
+                out.button(f.which, false);
                 return;
             }
             if (p.phase == TouchPoint::Phase::cancel || f.spent || f.which != 0 || f.moved > kTapTravel ||
@@ -67,29 +68,29 @@ void TouchPad::touch(const TouchPoint& p, const Context& c, std::vector<Platform
             // A tap. In line entry it only brings up the soft keyboard (the frontend's part).
             if (c.line_entry) return;
             if (!c.playing) {
-                out.push_back(Text{" "});
+                out.space();
             } else {
                 // Pressed and let go at once: the input queue keeps it a click.
-                out.push_back(PointerButton{0, true});
-                out.push_back(PointerButton{0, false});
+                out.button(0, true);
+                out.button(0, false);
             }
             return;
         }
     }
 }
 
-void TouchPad::hold(double now, std::vector<PlatformEvent>& out) {
+void TouchPad::hold(double now, Meaning& out) {
     if (fingers_.empty()) return;
     Finger& f = fingers_.front();
     if (!f.button && !f.spent && f.which == 0 && f.moved <= kTapTravel && now - f.began >= kHoldSeconds) {
         f.button = true;
-        out.push_back(PointerButton{0, true});
+        out.button(0, true);
     }
 }
 
-void TouchPad::release(std::vector<PlatformEvent>& out) {
+void TouchPad::release(Meaning& out) {
     for (Finger& f : fingers_) {
-        if (f.button) out.push_back(PointerButton{f.which, false});
+        if (f.button) out.button(f.which, false);
         f.button = false, f.spent = true;
     }
 }

@@ -32,6 +32,15 @@ KeyClaim claim_key(KeyId key, unsigned mods, bool character, const FrontendOwns&
 // is the left button until it lifts, and a second finger the right one for as long as it stays.
 class TouchPad {
 public:
+    // What the fingers mean for the game, as they mean it.
+    class Meaning {
+    public:
+        virtual ~Meaning() = default;
+        virtual void motion(int dx) = 0;
+        virtual void button(int which, bool down) = 0;
+        virtual void space() = 0;  // a key: Space
+    };
+
     static constexpr double kHoldSeconds = 0.2;
     static constexpr double kTapTravel = 8;  // how far (in the touch's units) a tap may travel
 
@@ -39,12 +48,13 @@ public:
         bool playing = false;
         bool line_entry = false;
     };
-    // Appends what the touch means for the game (PointerMotion, PointerButton, Text) to `out`.
-    void touch(const TouchPoint& p, const Context& c, std::vector<PlatformEvent>& out);
+    // Tells `out` what the finger's change means. A finger held long enough before it became a
+    // button by then.
+    void touch(const TouchPoint& p, const Context& c, Meaning& out);
     // The held finger becomes the left button once held long enough: at every poll.
-    void hold(double now, std::vector<PlatformEvent>& out);
+    void hold(double now, Meaning& out);
     // Lets go every button a finger holds (the focus went); the fingers still count.
-    void release(std::vector<PlatformEvent>& out);
+    void release(Meaning& out);
 
 private:
     struct Finger {

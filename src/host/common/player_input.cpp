@@ -2,8 +2,6 @@
 #include "host/common/player_input.h"
 
 #include <algorithm>
-#include <type_traits>
-#include <variant>
 
 #include "host/common/keys.h"
 
@@ -44,9 +42,7 @@ void PlayerInput::mouse_button(int b, bool down) {
 
 void PlayerInput::focus_lost() {
     if (captured_) release_pointer();
-    touch_meant_.clear();
-    touch_.release(touch_meant_);
-    touch_meant(touch_meant_);
+    touch_.release(fingers_);
 }
 
 void PlayerInput::release_pointer_key() {
@@ -95,37 +91,6 @@ void PlayerInput::pause(bool on) {
         capture(true);
     }
     tell_click();
-}
-
-// --- the touch screen
-
-void PlayerInput::touch(const TouchPoint& p, bool line_entry) {
-    touch_meant_.clear();
-    touch_.hold(p.t, touch_meant_);  // a finger held long enough before this change was a button by then
-    touch_.touch(p, {playing_, line_entry}, touch_meant_);
-    touch_meant(touch_meant_);
-}
-
-void PlayerInput::hold_touches(double now) {
-    touch_meant_.clear();
-    touch_.hold(now, touch_meant_);
-    touch_meant(touch_meant_);
-}
-
-// What the fingers meant: the mouse's motion and buttons, or a key's text.
-void PlayerInput::touch_meant(const std::vector<PlatformEvent>& meant) {
-    for (const PlatformEvent& e : meant)
-        std::visit(
-            [&](const auto& m) {
-                using T = std::decay_t<decltype(m)>;
-                if constexpr (std::is_same_v<T, PointerMotion>)
-                    pointer_motion(m.dx);
-                else if constexpr (std::is_same_v<T, PointerButton>)
-                    mouse_button(m.button, m.down);
-                else if constexpr (std::is_same_v<T, Text>)
-                    text(m.utf8);
-            },
-            e);
 }
 
 // --- the gamepads
@@ -184,5 +149,11 @@ void PlayerInput::move_pad_pointer(double now) {
     for (Pad& p : pads_)
         if (const int whole = p.pointer.step(p.dpad_x, p.stick_x, now, dt); whole != 0) pointer_motion(whole);
 }
+
+// --- the touch screen
+
+void PlayerInput::touch(const TouchPoint& p, bool line_entry) { touch_.touch(p, {playing_, line_entry}, fingers_); }
+
+void PlayerInput::hold_touches(double now) { touch_.hold(now, fingers_); }
 
 }  // namespace zk

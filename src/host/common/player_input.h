@@ -68,7 +68,6 @@ private:
 
     void capture(bool on);
     void release_pointer();
-    void touch_meant(const std::vector<PlatformEvent>& meant);
     // Tells the platform when a click starts or stops taking the pointer.
     void tell_click();
     bool mouse_reaches_game() const { return !scripted_ && (!playing_ || captured_); }
@@ -82,8 +81,19 @@ private:
     bool drop_text_ = false;  // the key that resumed types no text
     std::vector<Pad> pads_;
     double pads_moved_at_ = -1;
+    // The touchpad's meaning is this input's mouse and keys.
+    class Fingers final : public TouchPad::Meaning {
+    public:
+        explicit Fingers(PlayerInput& to) : to_(to) {}
+        void motion(int dx) override { to_.pointer_motion(dx); }
+        void button(int which, bool down) override { to_.mouse_button(which, down); }
+        void space() override { to_.text(" "); }
+
+    private:
+        PlayerInput& to_;
+    };
     TouchPad touch_;
-    std::vector<PlatformEvent> touch_meant_;
+    Fingers fingers_{*this};
     bool click_told_ = false;
 };
 

@@ -699,7 +699,9 @@ mergeInto(LibraryManager.library, {
   zk_web_event__deps: ['$ZK'],
   zk_web_event: function(line) {
     var s = ZK.state;
+    // The last few only: a long session changes mode twice a round.
     (s.events = s.events || []).push(UTF8ToString(line));
+    if (s.events.length > 16) s.events.shift();
   },
 
   // The kit's notices ("zun-korba: muted"): told politely, and kept in the console.
@@ -724,7 +726,10 @@ mergeInto(LibraryManager.library, {
 
   zk_web_record__deps: ['$ZK'],
   zk_web_record: function(data, size) {
+    // Kept for the download at the end. The chunks are folded into a Blob every so often, so the
+    // bytes wait in the browser's blob store and the script's heap holds one object, not one a flush.
     ZK.recording.push(HEAPU8.slice(data, data + size));
+    if (ZK.recording.length >= 64) ZK.recording = [new Blob(ZK.recording)];
     ZK.state.recordedBytes = (ZK.state.recordedBytes || 0) + size;
   },
 
