@@ -1,9 +1,12 @@
 # The two commands: `make run` builds and starts the game, `make test` builds and runs every test.
-BUILD ?= build
-ASAN_BUILD ?= build-asan
-FUZZ_BUILD ?= build-fuzz
+# Each build's options are CMakePresets.json's, and each build is in its preset's folder: this file
+# only runs the presets in order (`cmake --preset NAME`, `cmake --build --preset NAME`,
+# `ctest --preset NAME`), with the packages they need and, on CI, warnings as errors.
+BUILD = build
+ASAN_BUILD = build-asan
+FUZZ_BUILD = build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-# Warnings are errors in CI's builds (CI=true), warnings elsewhere.
+# Warnings are errors in CI's builds (CI=true), warnings elsewhere (and in the presets by hand).
 ZK_WERROR ?= $(if $(CI),ON,OFF)
 
 .PHONY: all deps deps-run game build run test test-plain test-asan fuzz-smoke bench soak soak-record clean
@@ -19,20 +22,19 @@ deps:
 
 # The game alone, configured without the tests when nothing else has configured the build yet.
 game: deps-run
-	@test -f $(BUILD)/CMakeCache.txt || \
-	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TESTS=OFF -DZK_BENCH=OFF
+	@test -f $(BUILD)/CMakeCache.txt || cmake --preset game
 	cmake --build $(BUILD) -j $(JOBS) --target zun-korba zk_desktop_files
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TESTS=ON -DZK_BENCH=ON -DZK_WERROR=$(ZK_WERROR)
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --preset release -DZK_WERROR=$(ZK_WERROR)
+	cmake --build --preset release -j $(JOBS)
 
 # `make run ARGS="--window 1280x960"` passes options to the game.
 run: game
 	./$(BUILD)/zun-korba $(ARGS)
 
 # On CI (a clean machine) the .deb is also installed with dpkg, run and removed, and lintian runs.
-test: format-check fuzz-smoke test-web $(if $(CI),package-check) test-plain test-asan
+test: format-check docs-check fuzz-smoke test-web $(if $(CI),package-check) test-plain test-asan
 
 # Every tracked C++ file in the house style (.clang-format), as Debian's clang-format 14 lays it
 # out. The two font tables are written by tools/make_fonts.py and stay as it writes them.
@@ -44,23 +46,35 @@ format-check: deps
 	  xargs -0 $(CLANG_FORMAT) --dry-run -Werror
 	@echo "format-check: every C++ file is formatted"
 
+# Every source path that README.md and docs/*.md name is there (a renamed file leaves no stale
+# table), and every source file is in one of the build's lists (also a fast test).
+.PHONY: docs-check
+docs-check:
+	@scripts/check-doc-paths
+	@scripts/check-source-lists
+
+# Every test but the browser's, which test-web runs once the page is built (the labels: README).
 test-plain: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --preset release -j $(JOBS)
+
+# The quick tests alone, in a few seconds.
+.PHONY: test-fast
+test-fast: build
+	ctest --preset fast -j $(JOBS)
 
 $(ASAN_BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON -DZK_BENCH=OFF -DZK_WERROR=$(ZK_WERROR)
+	cmake --preset sanitizers -DZK_WERROR=$(ZK_WERROR)
 
 test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	cmake --build --preset sanitizers -j $(JOBS)
+	ctest --preset sanitizers -j $(JOBS)
 
 # The fuzz targets (clang, libFuzzer), each run briefly on its committed corpus.
 $(FUZZ_BUILD)/CMakeCache.txt: | deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_FUZZ=ON -DZK_SDL=OFF -DZK_BENCH=OFF -DZK_WERROR=$(ZK_WERROR)
+	cmake --preset fuzz -DZK_WERROR=$(ZK_WERROR)
 
 fuzz-smoke: deps $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zk_fuzz
+	cmake --build --preset fuzz -j $(JOBS)
 	scripts/fuzz-smoke $(FUZZ_BUILD)
 
 # The window's benchmarks run on a real X display (a private Xvfb when DISPLAY is unset).
@@ -79,7 +93,7 @@ soak-record: build
 	./$(BUILD)/soak_sdl --sessions 200 --jobs 4 $(SOAK_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) build-debug
 
 # --- Installing and packaging -----------------------------------------------------------------
 # `make install PREFIX=/usr DESTDIR=/tmp/root` installs the game, its icons, desktop entry,
@@ -87,7 +101,7 @@ clean:
 # `make package-check` installs that package with dpkg, runs it, removes it and runs lintian.
 # The package is built with Debian's default (hardened) build flags from dpkg-buildflags.
 PREFIX ?= /usr/local
-PACKAGE_BUILD ?= build-package
+PACKAGE_BUILD = build-package
 
 .PHONY: install package package-check
 
@@ -96,11 +110,11 @@ install: game libretro
 
 package:
 	@scripts/install-deps package
-	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZK_TESTS=OFF -DZK_BENCH=OFF -DZK_INSTALL_BINDIR=games \
+	cmake --preset package \
 	  -DCMAKE_CXX_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)" \
 	  -DCMAKE_SHARED_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target zun-korba zun-korba-headless zk_desktop_files zun_korba_libretro
+	cmake --build --preset package -j $(JOBS)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 package-check: package
@@ -108,19 +122,19 @@ package-check: package
 	scripts/check-package $(PACKAGE_BUILD)
 
 # --- The web page (emscripten): make web builds build-web/, make web-run serves it on 127.0.0.1.
-WEB_BUILD ?= build-web
+WEB_BUILD = build-web
 WEB_PORT ?= 8311
-# em++ compiles at -O2 (the page links at -Oz, see web.cmake) with tools that need Debian's node modules.
-WEB_ENV = NODE_PATH=/usr/share/nodejs EM_NODE_JS=/usr/bin/node
 
 .PHONY: web web-run test-web bench-web clean-web
 
+# em++ compiles at -O2 (the page links at -Oz, see web.cmake) with tools that need Debian's node
+# modules (the preset's environment).
 $(WEB_BUILD)/CMakeCache.txt: | deps
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2
+	cmake --preset web
 
 # The page's script is minified by terser, from npm like the browser test's puppeteer-core.
 web: deps $(WEB_BUILD)/CMakeCache.txt tests/web/node_modules/.package-lock.json
-	$(WEB_ENV) cmake --build $(WEB_BUILD) -j 4
+	cmake --build --preset web -j 4
 
 # The browser test (headless Chromium, puppeteer-core pinned in tests/web/package-lock.json)
 # against the native runner; part of `make test`.
@@ -129,7 +143,7 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json | deps
 	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
 test-web: web build tests/web/node_modules/.package-lock.json
-	timeout 220 node tests/web/web_test.mjs $(WEB_BUILD) $(BUILD)/zun-korba-headless $(WEB_TEST_OUT)
+	ctest --preset web
 
 
 # Sizes, first picture, pace in the page, frame intervals, the main thread's load, and the
@@ -155,6 +169,6 @@ web-run: web
 libretro:
 	@scripts/install-deps package
 	@if test -f $(BUILD)/CMakeCache.txt; then cmake -S . -B $(BUILD) >/dev/null; else \
-	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TESTS=OFF -DZK_BENCH=OFF; fi
+	  cmake --preset game; fi
 	cmake --build $(BUILD) -j $(JOBS) --target zun_korba_libretro
 # --- end of the libretro core block

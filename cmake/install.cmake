@@ -78,6 +78,7 @@ include(CPack)
 if(ZK_TESTS AND ZK_SDL)
   add_test(NAME Install.TreeDesktopEntryMetainfoAndVersion
            COMMAND ${CMAKE_SOURCE_DIR}/tests/install/check_install.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(Install.TreeDesktopEntryMetainfoAndVersion PROPERTIES LABELS fast)
 endif()
 
 # --- The libretro core: where Debian's RetroArch finds cores and their descriptions

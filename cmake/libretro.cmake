@@ -9,7 +9,9 @@ endif()
 
 add_library(zk_fiber STATIC src/host/common/fiber.cpp)
 target_link_libraries(zk_fiber PUBLIC zk_host_common PRIVATE Boost::context)
-zk_layer(zk_libretro host/libretro zk_headless)
+zk_layer(zk_libretro host/libretro LINKS zk_headless SOURCES
+  core_state.cpp
+  frame_host.cpp)
 
 # Every library the core holds is built position-independent, to go into a shared object.
 foreach(lib zk_input zk_screen zk_machine zk_games zk_scores zk_shell zk_host_common zk_headless zk_app zk_fiber
@@ -43,25 +45,28 @@ if(ZK_TESTS)
       COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER}
         "-DINCLUDES=$<TARGET_PROPERTY:zk_libretro,INCLUDE_DIRECTORIES>" -DHEADER=${header} -DEXPECT=${kind}
         -DWORK=${CMAKE_BINARY_DIR}/layer_probes/zk_libretro -P ${CMAKE_SOURCE_DIR}/tests/layers/check_include.cmake)
+    set_tests_properties("Layers.zk_libretro.${kind}.${header}" PROPERTIES LABELS fast)
   endforeach()
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/layer_probes/zk_libretro)
   # The test frontend: our own small loader of the core (dlopen), against the headless runner.
-  file(GLOB ZK_LIBRETRO_TEST_SOURCES CONFIGURE_DEPENDS tests/libretro/*.cpp)
-  add_executable(zk_libretro_tests ${ZK_LIBRETRO_TEST_SOURCES})
+  add_executable(zk_libretro_tests
+    tests/libretro/core_state_test.cpp
+    tests/libretro/core_test.cpp)
   target_link_libraries(zk_libretro_tests PRIVATE zk_app zk_libretro GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
   target_include_directories(zk_libretro_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${ZK_LIBRETRO_INCLUDE})
   target_compile_definitions(zk_libretro_tests PRIVATE ZK_LIBRETRO_CORE="$<TARGET_FILE:zun_korba_libretro>"
     ZK_VERSION="${PROJECT_VERSION}")
   add_dependencies(zk_libretro_tests zun_korba_libretro)
-  gtest_discover_tests(zk_libretro_tests DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(zk_libretro_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS libretro)
   add_test(NAME Install.LibretroCoreWhereRetroArchLooks
            COMMAND ${CMAKE_SOURCE_DIR}/tests/libretro/check_install.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(Install.LibretroCoreWhereRetroArchLooks PROPERTIES LABELS libretro)
   # RetroArch itself under Xvfb (skipped without them; a sanitised core cannot go into it).
   if(NOT ZK_SANITIZE)
     add_test(NAME RetroArch.TitleScreenUnderXvfb
              COMMAND ${CMAKE_SOURCE_DIR}/tests/libretro/retroarch_smoke.sh $<TARGET_FILE:zun_korba_libretro> $<TARGET_FILE:zun-korba-headless>
                      ${CMAKE_BINARY_DIR}/retroarch-smoke)
-    set_tests_properties(RetroArch.TitleScreenUnderXvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 90)
+    set_tests_properties(RetroArch.TitleScreenUnderXvfb PROPERTIES LABELS libretro SKIP_RETURN_CODE 77 TIMEOUT 90)
   endif()
 endif()
 

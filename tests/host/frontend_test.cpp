@@ -1,5 +1,6 @@
 // The host kit's rules, once, against a fake platform in game time: pointer policy, host keys,
-// blink, the tone join rule, scaling geometry, the gamepad table, pause, the idle and lost sound.
+// blink, the tone join rule, scaling geometry, the gamepad, pause (by key and on focus loss), the
+// still screen's wait, the idle and lost sound.
 #include "host/common/frontend.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ public:
     Frontend& make(FrontendOptions o = {}) {
         platform.send(Resized{960, 720});
         o.notices = [this](const std::string& line) { said << line << '\n'; };
+        frontend.reset();  // the last one lets the sound and the pointer go first
         frontend = std::make_unique<Frontend>(platform, o);
         return *frontend;
     }
@@ -135,6 +137,35 @@ TEST_F(Kit, HostKeysActAndNeverReachTheGame) {
                                                    keys::extended(72)}));
 }
 
+TEST_F(Kit, AScreenshotsLineIsToldOnTheTerminalAndOverThePicture) {
+    const struct {
+        bool shown;               // a picture was shown before the key
+        std::string refuse_save;  // the platform cannot keep the file
+        std::string said;         // the terminal's line starts so
+    } cases[] = {
+        {true, "", "zun-korba: screenshot saved as /shots/zun-korba-"},
+        {true, "disk full", "zun-korba: cannot save a screenshot in /shots: disk full"},
+        {false, "", "zun-korba: cannot save a screenshot: nothing is shown yet"},
+    };
+    for (const auto& c : cases) {
+        make();
+        said.str("");
+        platform.refuse_save = c.refuse_save;
+        Screen s;
+        s.set_screen_mode(Screen::kGraphicsMode);
+        if (c.shown) kit().present(s);
+        key(KeyId::f5, kModCtrl);
+        pump();
+        kit().finish_screenshots();
+        EXPECT_EQ(said.str().rfind(c.said, 0), 0u) << said.str();
+        EXPECT_EQ(platform.files.size(), c.shown && c.refuse_save.empty() ? 1u : 0u) << c.said;
+        platform.files.clear();
+        kit().present(s);
+        ASSERT_FALSE(platform.frames.empty());
+        EXPECT_TRUE(platform.frames.back().notice) << "over the picture too: " << c.said;
+    }
+}
+
 TEST(KitRules, BlinkPhasesFollowTheVgaCounter) {
     // 70.086 frames a second: the cursor turns every 8 frames, blinking cells every 16.
     const struct {
@@ -148,6 +179,16 @@ TEST(KitRules, BlinkPhasesFollowTheVgaCounter) {
         EXPECT_EQ(p.cursor_on, c.cursor_on) << c.frames;
         const double next = next_blink_change(c.frames / 70.086);
         EXPECT_NEAR(next * 70.086, (std::floor(c.frames / 8) + 1) * 8, 1e-6) << c.frames;
+    }
+    // At the change it tells, the phases have changed, wherever rounding puts the quotient: a wake
+    // there shows the new phase.
+    for (int change = 1; change < 4000; ++change) {
+        const double at = change * 8 / 70.086;
+        for (const double t : {at - 0.01, at, std::nextafter(at, 0.0)}) {
+            const double next = next_blink_change(t);
+            EXPECT_GT(next, t);
+            EXPECT_NE(blink_phases(next).cursor_on, blink_phases(t).cursor_on) << t;
+        }
     }
 }
 
@@ -254,19 +295,42 @@ TEST_F(Kit, SoundStopsWhenIdleStartsAheadOfTheNextToneAndOutlivesALostDevice) {
     EXPECT_NE(said.str().find("zun-korba: sound is back\n"), std::string::npos);
 }
 
-TEST(KitRules, GamepadTable) {
+TEST_F(Kit, EachGamepadButtonReachesTheGameAsItsMouseButtonOrKey) {
     const struct {
         PadButton b;
-        int button;
-        std::string key;
-    } cases[] = {{PadButton::a, 0, ""},         {PadButton::b, 1, ""},   {PadButton::start, -1, "\r"},
-                 {PadButton::back, -1, "\x1b"}, {PadButton::x, -1, "Y"}, {PadButton::y, -1, "N"},
-                 {PadButton::dpad_left, -1, ""}};
+        std::vector<std::string> buttons, keys;
+        int motion_sign;  // the pointer's way after a moment held
+    } cases[] = {
+        {PadButton::a, {"press 0", "release 0"}, {}, 0},
+        {PadButton::b, {"press 1", "release 1"}, {}, 0},
+        {PadButton::start, {}, {"\r"}, 0},
+        {PadButton::back, {}, {"\x1b"}, 0},
+        {PadButton::x, {}, {"Y"}, 0},
+        {PadButton::y, {}, {"N"}, 0},
+        {PadButton::dpad_left, {}, {}, -1},
+        {PadButton::dpad_right, {}, {}, 1},
+        {PadButton::dpad_up, {}, {}, 0},  // the game's pointer moves only across
+        {PadButton::dpad_down, {}, {}, 0},
+    };
+    kit().playing(true);
+    platform.send(PadAdded{1});
+    pump();
     for (const auto& c : cases) {
-        const PadAction a = pad_action(c.b);
-        EXPECT_EQ(a.button, c.button) << static_cast<int>(c.b);
-        EXPECT_EQ(a.key, c.key) << static_cast<int>(c.b);
+        game = Game{};
+        platform.send(PadButtonChange{1, c.b, true});
+        pump();
+        kit().sleep_until(kit().monotonic_seconds() + 0.2);
+        platform.send(PadButtonChange{1, c.b, false});
+        pump();
+        pump();
+        const int b = static_cast<int>(c.b);
+        EXPECT_EQ(game.buttons, c.buttons) << "pad button " << b;
+        EXPECT_EQ(game.keys, c.keys) << "pad button " << b;
+        EXPECT_EQ((game.motion > 0) - (game.motion < 0), c.motion_sign) << "pad button " << b;
     }
+}
+
+TEST(KitRules, GamepadStickPushAndPointerSpeed) {
     EXPECT_EQ(pad_push(0.15), 0.0);  // within the dead zone
     EXPECT_EQ(pad_push(-1.0), 1.0);
     EXPECT_NEAR(pad_push(0.6), 0.5, 1e-9);
@@ -473,6 +537,176 @@ TEST(KitRules, ThePainterWritesOnlyWhatChanged) {
     f.whole = true;
     other.paint(f, fresh.data(), w, written);
     EXPECT_TRUE(fresh == out);
+}
+
+TEST_F(Kit, LosingFocusPausesWhenAskedUntilAKeyOrAPadButtonNotTheFocusComingBack) {
+    FrontendOptions o;
+    o.pause_on_focus_loss = true;
+    make(o);
+    Screen s;
+    s.set_screen_mode(Screen::kGraphicsMode);
+    kit().present(s);
+    const struct {
+        bool in_play;
+        PlatformEvent resume;
+    } cases[] = {
+        {true, KeyDown{KeyId::other, 0, false}},
+        {false, PadButtonChange{2, PadButton::start, true}},
+    };
+    for (const auto& c : cases) {
+        kit().playing(c.in_play);
+        const double before = kit().monotonic_seconds();
+        const double lost_at = platform.t;
+        platform.send(Focus{false});
+        bool back = false, resumed = false;
+        platform.on_wait = [&](FakePlatform& p) {
+            EXPECT_TRUE(kit().paused()) << "in play " << c.in_play;
+            EXPECT_FALSE(p.captured);
+            EXPECT_NEAR(kit().monotonic_seconds(), before, 1e-9);
+            if (p.t - lost_at >= 5 && !back) {
+                p.send(Focus{true});  // the focus back does not resume by itself
+                back = true;
+            } else if (p.t - lost_at >= 10 && !resumed) {
+                p.send(c.resume);
+                resumed = true;
+            }
+        };
+        pump();  // returns only once resumed
+        platform.on_wait = nullptr;
+        EXPECT_TRUE(resumed);
+        EXPECT_FALSE(kit().paused());
+        EXPECT_NEAR(platform.t - lost_at, 10, 0.5);
+        EXPECT_NEAR(kit().monotonic_seconds(), before, 1e-9) << "paused time does not count";
+        EXPECT_TRUE(game.keys.empty()) << "the key that resumes is not the game's";
+        // The focus took the pointer away: in play, the click that takes it back is swallowed.
+        EXPECT_FALSE(platform.captured);
+        platform.send(PointerButton{0, true});
+        platform.send(PointerButton{0, false});
+        pump();
+        pump();  // a release that came with its press reaches the game once a read has seen the press
+        EXPECT_EQ(platform.captured, c.in_play);
+        EXPECT_EQ(game.buttons.size(), c.in_play ? 0u : 2u);
+        game = Game{};
+    }
+}
+
+// A kit whose stream has fallen idle and whose still screen waits for a key.
+struct StillScreen {
+    StillScreen() {
+        platform.send(Resized{960, 720});
+        FrontendOptions o;
+        o.notices = [](const std::string&) {};
+        frontend = std::make_unique<Frontend>(platform, o);
+        screen.set_screen_mode(Screen::kGraphicsMode);
+        kit().sleep_until(kit().monotonic_seconds() + 1.0);  // the stream stops
+        kit().present(screen);
+    }
+    Frontend& kit() { return *frontend; }
+    // Moves the platform's clock to `lead` seconds before the next change of the blink that
+    // `changes` tells (given the phases before and after), and shows the screen there.
+    void before_blink(double lead, const std::function<bool(Phases, Phases)>& changes) {
+        double at = next_blink_change(platform.t + lead);
+        while (!changes(blink_phases(at - 1e-6), blink_phases(at + 1e-6))) at = next_blink_change(at + 1e-6);
+        kit().sleep_until(kit().monotonic_seconds() + (at - lead - platform.t));
+        kit().present(screen);  // as it looks then
+    }
+    void text_screen() {
+        screen.set_screen_mode(Screen::kTextMode);
+        kit().present(screen);
+    }
+
+    FakePlatform platform;
+    Screen screen;
+    std::unique_ptr<Frontend> frontend;
+    Game game;
+};
+
+TEST(KitStillScreen, WaitingForAKeyItSleepsUntilSomethingWouldChange) {
+    const struct {
+        const char* what;
+        std::function<void(StillScreen&)> set_up;
+        double wait;     // the one wait's length; -1: no wait at all
+        bool new_frame;  // the picture is shown again after it
+        PumpReason why = PumpReason::waiting_for_key;
+    } cases[] = {
+        {"nothing moves: a frame's worth of game time", [](StillScreen&) {}, 0.1, false},
+        {"the cursor turns",
+         [](StillScreen& k) {
+             k.text_screen();
+             k.screen.show_cursor = true;
+             k.kit().present(k.screen);
+             k.before_blink(0.03, [](Phases a, Phases b) { return a.cursor_on != b.cursor_on; });
+         },
+         0.03, true},
+        {"a blinking character turns",
+         [](StillScreen& k) {
+             k.text_screen();
+             k.screen.set_text_colour(31, 1);
+             k.screen.print_text("X", Line::keep);
+             k.kit().present(k.screen);
+             k.before_blink(0.04, [](Phases a, Phases b) { return a.blink_on != b.blink_on; });
+         },
+         0.04, true},
+        {"only the cursor's phase turns, and no cursor shows: the picture stays",
+         [](StillScreen& k) {
+             k.text_screen();
+             k.before_blink(0.03, [](Phases a, Phases b) { return a.cursor_on != b.cursor_on; });
+         },
+         0.1, false},
+        {"the host's line goes",
+         [](StillScreen& k) {
+             k.platform.send(KeyDown{KeyId::f8, kModCtrl, false});
+             k.kit().pump(k.game, PumpReason::running);
+             k.kit().present(k.screen);
+             k.kit().sleep_until(k.kit().monotonic_seconds() + OnScreenNotice::kSeconds - 0.05);
+         },
+         0.05, true},
+        {"the sound falls idle",
+         [](StillScreen& k) {
+             const double t = k.kit().monotonic_seconds() - 0.55;
+             k.kit().speaker({t, t, 0.05, 800, 800, 0.91, t});
+         },
+         -2, false},  // until the stream's idle time, a latency and a millisecond on
+        {"a stick held: the pointer's next step",
+         [](StillScreen& k) {
+             k.platform.send(PadButtonChange{0, PadButton::dpad_right, true});
+             k.kit().pump(k.game, PumpReason::running);
+         },
+         1.0 / 60, false},
+        {"a key typed: no wait", [](StillScreen& k) { k.platform.send(Text{"a"}); }, -1, false},
+        {"the game is running, not waiting", [](StillScreen&) {}, -1, false, PumpReason::running},
+    };
+    for (const auto& c : cases) {
+        StillScreen k;
+        c.set_up(k);
+        const std::size_t waits = k.platform.waits.size(), frames = k.platform.frames.size();
+        const double t0 = k.platform.t;
+        k.kit().pump(k.game, c.why);
+        if (c.wait == -1) {
+            EXPECT_EQ(k.platform.waits.size(), waits) << c.what;
+            continue;
+        }
+        ASSERT_EQ(k.platform.waits.size(), waits + 1) << c.what;
+        const double want = c.wait == -2 ? k.kit().audio_latency() + 0.001 : c.wait;
+        EXPECT_NEAR(k.platform.waits.back() - t0, want, 1e-6) << c.what;
+        EXPECT_EQ(k.platform.frames.size() > frames, c.new_frame) << c.what;
+    }
+}
+
+TEST(KitStillScreen, ItsWaitEndsWithTheEventThatCameAndTheSoundStopsOnTime) {
+    StillScreen k;
+    // A key typed during the wait reaches the game in the same pump.
+    k.platform.on_wait = [](FakePlatform& p) { p.send(Text{"q"}); };
+    k.kit().pump(k.game, PumpReason::waiting_for_key);
+    EXPECT_EQ(k.game.keys, std::vector<std::string>{"q"});
+    k.platform.on_wait = nullptr;
+
+    // A tone that has ended: the stream stops at the wait's end, not before.
+    const double t = k.kit().monotonic_seconds() - 0.55;
+    k.kit().speaker({t, t, 0.05, 800, 800, 0.91, t});
+    EXPECT_TRUE(k.platform.audio_running);
+    k.kit().pump(k.game, PumpReason::waiting_for_key);
+    EXPECT_FALSE(k.platform.audio_running);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ public:
     int audio_rate = 48000;  // 0: no sound device
     int audio_buffer = 512;
     bool refuse_capture = false;
+    std::string refuse_save;  // when set, save_file fails for this reason
     // Called at every wait, before the clock moves: a test's events at a time.
     std::function<void(FakePlatform&)> on_wait;
 
@@ -86,6 +87,7 @@ public:
     void set_fullscreen(bool on) override { full = on; }
     bool fullscreen() const override { return full; }
     Saved save_file(const std::string& name, const std::vector<std::uint8_t>& bytes) override {
+        if (!refuse_save.empty()) return {false, "/shots", refuse_save};
         files.emplace_back(name, bytes.size());
         return {true, "/shots/" + name, {}};
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "host/common/frontend_rules.h"
 #include "host/common/notice.h"
@@ -38,9 +39,13 @@ Phases blink_phases(double t) {
 
 double next_blink_change(double t) {
     const auto frame = static_cast<long long>(std::floor(t * kVgaRefreshHz));
-    const double next = static_cast<double>((frame / 8 + 1) * 8) / kVgaRefreshHz;
-    // Always later than t, though t be a change itself that rounding put a hair before it.
-    return next > t ? next : next + 8 / kVgaRefreshHz;
+    const long long changes_at = (frame / 8 + 1) * 8;
+    // The first time at which blink_phases has moved on (and so later than t): the quotient may
+    // fall a hair before it, and a wake there would show the old phase until the next one.
+    double next = static_cast<double>(changes_at) / kVgaRefreshHz;
+    while (static_cast<long long>(std::floor(next * kVgaRefreshHz)) < changes_at)
+        next = std::nextafter(next, std::numeric_limits<double>::infinity());
+    return next;
 }
 
 Rect letterbox(int out_w, int out_h, int pic_w, int pic_h, Scaling scaling) {

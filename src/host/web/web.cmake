@@ -5,7 +5,9 @@
 # (zun-korba-headless.js), to compare the speed of the wasm build with the native one.
 string(APPEND CMAKE_CXX_FLAGS " -fexceptions -mbulk-memory")
 
-zk_layer(zk_web host/web zk_host_common)
+zk_layer(zk_web host/web LINKS zk_host_common SOURCES
+  web_host.cpp
+  web_platform.cpp)
 
 set(ZK_WEB_DIR ${CMAKE_SOURCE_DIR}/src/host/web)
 set(ZK_WEB_EXPORTS _main _malloc _free _zk_web_key _zk_web_screen_key _zk_web_text _zk_web_button _zk_web_motion
