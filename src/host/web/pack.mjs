@@ -84,8 +84,8 @@ if (terser) {
 }
 
 // --- The page for a web server: index.html with the favicon inline, and the game's script asked for
-// only once the page has painted (its text needs none of it, and the wasm it fetches is most of the
-// page's bytes); a hidden page, which paints nothing, asks for it at once.
+// only once the page has painted (at the second animation frame: its text needs none of it, and the
+// wasm it fetches is most of the page's bytes); a hidden page, which paints nothing, asks at once.
 // The shell's style sheet and inline scripts lose their comments and spare blanks (what is left of
 // the page's bytes besides the game's own).
 const linked = read('index.html').toString('utf8')
@@ -107,8 +107,8 @@ const afterPaint = `<script>
       document.body.appendChild(s);
     };
     if (document.visibilityState === 'hidden') ask();
-    else requestAnimationFrame(function() { setTimeout(ask, 0); });
-    setTimeout(ask, 200);
+    else requestAnimationFrame(function() { requestAnimationFrame(ask); });
+    setTimeout(ask, 1000);
   })();
 </script>`;
 write('index.html', page.replace(tag, () => afterPaint));
