@@ -80,6 +80,13 @@ std::string row_text(const Screen& s, int row) {
 }
 
 const std::string& ScreenWords::say(const Screen& s, const Moment& m) {
+    // In play and paused the words do not depend on the screen (asked once a frame, they read none).
+    if (m.playing || m.paused) {
+        const char* words = m.paused ? "Paused: press a key to go on." : "A game is being played.";
+        if (said_ != words) said_ = words;
+        seen_ = {};
+        return said_;
+    }
     // The next line entry may start with nothing drawn: where the cursor is counts too.
     const Seen seen{s.identity(), s.version(), s.text_row(), s.text_col(), s.show_cursor, m};
     if (said_.empty() || !(seen == seen_)) {
@@ -90,9 +97,6 @@ const std::string& ScreenWords::say(const Screen& s, const Moment& m) {
 }
 
 std::string ScreenWords::words(const Screen& s, const Moment& m) {
-    if (m.playing) game_over(s);
-    if (m.paused) return "Paused: press a key to go on.";
-    if (m.playing) return "A game is being played.";
     Out out;
     if (s.show_cursor) {
         out.add("The game asks \"");

@@ -16,9 +16,9 @@ public:
         bool paused = false;
         bool operator==(const Moment&) const = default;
     };
-    // One sentence for the screen as it is now. Told in order, it also follows the game: the
-    // status line in play gives the time left and the score at a game's end, and the screen with
-    // no words after the points is the question whether to play more.
+    // One sentence for the screen as it is now. Told in order (and game_over() at a game's end),
+    // it also follows the game: the status line as play left it gives the time left and the score,
+    // and the screen with no words after the points is the question whether to play more.
     // Asked again for the same screen at the same moment, it says the same.
     const std::string& say(const Screen& s, const Moment& m);
     // A game has just ended on this screen: its status line holds the time left and the score.
