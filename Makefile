@@ -34,7 +34,7 @@ run: game
 	./$(BUILD)/zun-korba $(ARGS)
 
 # On CI (a clean machine) the .deb is also installed with dpkg, run and removed, and lintian runs.
-test: format-check docs-check fuzz-smoke test-web $(if $(CI),package-check) test-plain test-asan
+test: format-check docs-check fuzz-smoke test-web $(if $(CI),package-check) windows test-plain test-asan
 
 # Every tracked C++ file in the house style (.clang-format), as Debian's clang-format 14 lays it
 # out. The two font tables are written by tools/make_fonts.py and stay as it writes them.
@@ -172,3 +172,21 @@ libretro:
 	  cmake --preset game; fi
 	cmake --build $(BUILD) -j $(JOBS) --target zun_korba_libretro
 # --- end of the libretro core block
+
+# --- Windows: `make windows` cross-builds build-win/ (MinGW-w64): zun-korba-headless.exe, the core's
+# zun_korba_libretro.dll, the window's zun-korba.exe, and build-win/zun-korba-windows.zip. The icon
+# is drawn by the native build's zk-art first. The tests under Wine are in the native build's ctest.
+WIN_BUILD = build-win
+.PHONY: windows clean-windows
+
+windows:
+	@scripts/install-deps windows
+	@test -f $(BUILD)/CMakeCache.txt || cmake --preset game
+	cmake --build $(BUILD) -j $(JOBS) --target zk_desktop_files
+	cmake --preset windows -DZK_WERROR=$(ZK_WERROR)
+	cmake --build --preset windows -j $(JOBS)
+
+clean: clean-windows
+clean-windows:
+	rm -rf $(WIN_BUILD)
+# --- end of the Windows block

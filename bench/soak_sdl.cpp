@@ -200,9 +200,9 @@ Session run_session(std::uint64_t seed, double play_seconds, bool recording, boo
     int status = 0;
     if (recording) {
         std::string why;
-        const int fd = SessionRecorder::open_file(path, why);
-        if (fd < 0) return {false, "cannot write " + path + ": " + why};
-        SessionRecorder recorder(clock, fd, path, [&](const std::string& n) { err << n << '\n'; });
+        os::WriteFile file = SessionRecorder::open_file(path, why);
+        if (!file.is_open()) return {false, "cannot write " + path + ": " + why};
+        SessionRecorder recorder(clock, std::move(file), path, [&](const std::string& n) { err << n << '\n'; });
         status = run_program(recorder, err);
         if (recorder.failed()) s.ok = false, s.why = "the recording failed";
     } else {

@@ -1,14 +1,30 @@
 # The libretro core: the program as a shared object that RetroArch (and every libretro frontend)
 # loads, with the .info file beside it. Nothing of SDL or X11; the program runs on a fiber.
-find_package(Boost 1.74 CONFIG COMPONENTS context)
-find_path(ZK_LIBRETRO_INCLUDE libretro.h PATHS /usr/include/libretro-common)
+if(WIN32)
+  # Windows' own fibers; the API header alone from Debian's folder (which holds the build
+  # machine's headers too).
+  find_path(ZK_LIBRETRO_HEADER_DIR libretro.h PATHS /usr/include/libretro-common NO_CMAKE_FIND_ROOT_PATH)
+  if(ZK_LIBRETRO_HEADER_DIR)
+    zk_header_links(zk_libretro_api ${ZK_LIBRETRO_HEADER_DIR} libretro.h)
+    set(ZK_LIBRETRO_INCLUDE ${CMAKE_BINARY_DIR}/header-links/zk_libretro_api)
+  endif()
+  set(Boost_FOUND TRUE)
+else()
+  find_package(Boost 1.74 CONFIG COMPONENTS context)
+  find_path(ZK_LIBRETRO_INCLUDE libretro.h PATHS /usr/include/libretro-common)
+endif()
 if(NOT Boost_FOUND OR NOT ZK_LIBRETRO_INCLUDE)
   message(STATUS "The libretro core is not built (it needs libboost-context-dev and retroarch-dev)")
   return()
 endif()
 
-add_library(zk_fiber STATIC src/host/common/fiber.cpp)
-target_link_libraries(zk_fiber PUBLIC zk_host_common PRIVATE Boost::context)
+if(WIN32)
+  add_library(zk_fiber STATIC src/host/common/fiber_windows.cpp)
+  target_link_libraries(zk_fiber PUBLIC zk_host_common)
+else()
+  add_library(zk_fiber STATIC src/host/common/fiber.cpp)
+  target_link_libraries(zk_fiber PUBLIC zk_host_common PRIVATE Boost::context)
+endif()
 zk_layer(zk_libretro host/libretro LINKS zk_headless SOURCES
   core_state.cpp
   frame_host.cpp)
@@ -25,9 +41,12 @@ target_include_directories(zun_korba_libretro PRIVATE ${ZK_LIBRETRO_INCLUDE})
 target_compile_definitions(zun_korba_libretro PRIVATE ZK_VERSION="${PROJECT_VERSION}")
 # The frontend sees the retro_* calls and nothing else, so that the core's own symbols never meet
 # another core's or the frontend's.
+# (A DLL exports what libretro.h marks dllexport, the retro_* calls alone.)
 set(ZK_LIBRETRO_EXPORTS ${CMAKE_SOURCE_DIR}/src/host/libretro/exports.map)
-target_link_options(zun_korba_libretro PRIVATE -Wl,--version-script=${ZK_LIBRETRO_EXPORTS})
-if(NOT ZK_SANITIZE)  # a sanitised core takes the sanitiser's symbols from the program that loads it
+if(NOT WIN32)
+  target_link_options(zun_korba_libretro PRIVATE -Wl,--version-script=${ZK_LIBRETRO_EXPORTS})
+endif()
+if(NOT ZK_SANITIZE AND NOT WIN32)  # a sanitised core takes the sanitiser's symbols from the program that loads it
   target_link_options(zun_korba_libretro PRIVATE -Wl,--no-undefined)
 endif()
 set_target_properties(zun_korba_libretro PROPERTIES PREFIX "" OUTPUT_NAME zun_korba_libretro

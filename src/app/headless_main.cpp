@@ -1,32 +1,30 @@
 // zun-korba-headless [--check] SCRIPT [OUTDIR]: the whole program on the headless host, fed by a script.
-#include <unistd.h>
-
-#include <csignal>
 #include <exception>
 #include <iostream>
 #include <ostream>
-#include <string_view>
+#include <string>
 #include <vector>
 
 #include "app/runner.h"
 #include "app/std_streams.h"
 #include "boundary/host.h"
+#include "host/common/os.h"
 
 int main(int argc, char** argv) {
     const int closed = zk::open_missing_standard_descriptors();
     // A closed pipe or a file over its size limit is a write that fails and is reported, not a
     // signal that ends the run with no word.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    zk::os::ignore_write_signals();
     try {
+        const std::vector<std::string> arg = zk::os::arguments(argc, argv);
         // --check (anywhere) compares the end of the run with a recording's `expect` line.
         bool check = false;
-        std::vector<const char*> args;
-        for (int i = 1; i < argc; ++i) {
-            if (std::string_view(argv[i]) == "--check")
+        std::vector<std::string> args;
+        for (std::size_t i = 1; i < arg.size(); ++i) {
+            if (arg[i] == "--check")
                 check = true;
             else
-                args.push_back(argv[i]);
+                args.push_back(arg[i]);
         }
         if (args.empty() || args.size() > 2) {
             std::cerr << "usage: zun-korba-headless [--check] SCRIPT [OUTDIR]\n";
@@ -40,8 +38,8 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         // The runner ends its own log; this is for what escaped it (no memory for the log itself).
         std::cerr << "zun-korba-headless: " << e.what() << '\n';
-        const ssize_t ignored = ::write(1, "end 2\n", 6);
-        (void)ignored;
+        std::string ignored;
+        (void)zk::os::write_standard(1, "end 2\n", 6, ignored);
         return zk::exit_code(zk::ExitStatus::bad_use);
     }
 }

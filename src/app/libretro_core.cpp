@@ -18,6 +18,7 @@
 #include "host/common/fiber.h"
 #include "host/common/frontend.h"
 #include "host/common/keys.h"
+#include "host/common/os.h"
 #include "host/libretro/core_state.h"
 #include "host/libretro/frame_host.h"
 
@@ -39,17 +40,7 @@ struct Frontend {
 };
 Frontend g_frontend;
 
-TimeOfDay local_time_of_day() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t secs = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&secs, &local);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now - std::chrono::system_clock::from_time_t(secs))
-            .count();
-    return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-            static_cast<int>(std::clamp<long long>(ms / 10, 0, 99))};
-}
+TimeOfDay local_time_of_day() { return os::time_of_day_now(); }
 
 // One run of the program: its host, its fiber, and the input queued at each frame.
 class Session {

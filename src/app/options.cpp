@@ -23,7 +23,7 @@ stops.
 
 Keys kept by the window (they never reach the game):
   Alt+Enter, F11          fullscreen on and off
-  Pause                   pause the game (any other key resumes)
+  Pause                   pause the game (a key of the game's resumes)
   Ctrl+F10                release the mouse pointer (a click takes it back)
   Ctrl+F5, PrintScreen    save a screenshot (in the pictures folder)
   Ctrl+F8                 mute and unmute
@@ -119,7 +119,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
     app.add_option("--volume", volume, "Volume of the sound, 0 to 100 (default 100)")->type_name("0..100");
     app.add_flag("--mute", o.mute, "Start with the sound muted (Ctrl+F8 unmutes)");
     app.add_flag("--integer-scaling", o.integer_scaling,
-                 "Scale the picture by whole multiples only (sharper, with wider borders)");
+                 "Scale the picture's height by whole multiples only, still at 4:3 (wider borders)");
     app.add_flag("--pause-on-focus-loss", o.pause_on_focus_loss, "Pause the game when the window loses the focus");
     app.add_option("--record", o.record, "Record the session into FILE, a script zun-korba-headless replays")
         ->type_name("FILE");

@@ -1,15 +1,7 @@
 #include "app/recorder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -20,64 +12,56 @@
 
 namespace zk {
 
-int SessionRecorder::open_file(const std::string& path, std::string& why, bool* created) {
+os::WriteFile SessionRecorder::open_file(const std::string& path, std::string& why, bool* created) {
     // Not emptied here: an existing file is replaced only once the session is being recorded (at
     // the first write), so a start that fails (no display) leaves it as it was.
-    // O_NONBLOCK: a FIFO with no reader is refused at once instead of holding the start.
-    constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
-    if (created) *created = fd >= 0;
-    if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), kFlags);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return -1;
+    bool exists = false;
+    os::WriteFile file = os::create_new(path, why, &exists);
+    if (created) *created = file.is_open();
+    if (!file.is_open() && exists) {
+        why.clear();
+        file = os::open_for_writing(path, why);
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
+    if (!file.is_open()) return file;
+    // A regular file is the recording of one program at a time: a second one writing into it at
+    // its own offsets would leave neither's session whole. The lock lasts while the file is open;
+    // where the file system keeps no locks, the file is recorded into all the same.
+    if (file.regular() && !file.lock_exclusively(why)) {
+        why = "another program is recording into it";
+        if (created) *created = false;  // the other program's file now, whoever made it
+        return {};
+    }
+    return file;
 }
 
-SessionRecorder::Writer SessionRecorder::fd_writer(int fd) {
-    struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+SessionRecorder::Writer SessionRecorder::file_writer(std::shared_ptr<os::WriteFile> file) {
+    const bool regular = file->regular();
     // What the file holds of the recording: whole lines only, as every write is of whole lines.
     auto kept = std::make_shared<std::uint64_t>(0);
     auto first = std::make_shared<bool>(true);
-    return [fd, regular, kept, first](const char* data, std::size_t size) -> std::string {
+    return [file, regular, kept, first](const char* data, std::size_t size) -> std::string {
         if (*first && regular) {
             *first = false;
             // The old contents go now, with the recording's first lines.
-            if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) < 0) return std::strerror(errno);
+            if (std::string why = file->cut_to(0); !why.empty()) return why;
         }
         std::size_t at = 0;
-        std::string why;
-        while (at < size) {
-            const ssize_t n = ::write(fd, data + at, size - at);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                why = std::strerror(errno);
-                break;
-            }
-            if (n == 0) {
-                why = "nothing written";
-                break;
-            }
-            at += static_cast<std::size_t>(n);
-        }
+        const std::string why = file->write_all(data, size, &at);
         if (why.empty()) {
             *kept += size;
             return {};
         }
         // A full disk took part of a line: cut the file back to its last whole line, so that it
         // still replays (a device or a pipe keeps what it took).
-        if (regular && at > 0) (void)::ftruncate(fd, static_cast<off_t>(*kept));
+        if (regular && at > 0) (void)file->cut_to(*kept);
         return why;
     };
 }
 
-SessionRecorder::SessionRecorder(Host& inner, int fd, std::string name, Notice notice)
-    : SessionRecorder(inner, fd_writer(fd), std::move(name), std::move(notice)) {
-    fd_ = fd;
+SessionRecorder::SessionRecorder(Host& inner, os::WriteFile file, std::string name, Notice notice)
+    : SessionRecorder(inner, nullptr, std::move(name), std::move(notice)) {
+    file_ = std::make_shared<os::WriteFile>(std::move(file));
+    write_ = file_writer(file_);
 }
 
 SessionRecorder::SessionRecorder(Host& inner, Writer write, std::string name, Notice notice)
@@ -92,7 +76,7 @@ SessionRecorder::SessionRecorder(Host& inner, Writer write, std::string name, No
 
 SessionRecorder::~SessionRecorder() {
     flush();
-    if (fd_ >= 0) ::close(fd_);
+    if (file_) (void)file_->close();
 }
 
 TimeOfDay SessionRecorder::time_of_day() {

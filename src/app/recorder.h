@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "boundary/host.h"
+#include "host/common/os.h"
 #include "host/common/session_hash.h"
 #include "input/play_clock.h"
 #include "machine/machine.h"
@@ -32,14 +34,15 @@ public:
     static constexpr double kFlushSeconds = 1.0;
     static constexpr std::size_t kFlushBytes = 64 * 1024;
 
-    // Opens (creates) the file to record into: -1 and the reason in `why` when it cannot be
-    // written. An existing file is not emptied until the recording's first lines are written to
+    // Opens (creates) the file to record into: a closed file and the reason in `why` when it cannot
+    // be written. An existing file is not emptied until the recording's first lines are written to
     // it; a write that fails cuts a regular file back to its last whole line.
-    // `created` (when given) tells whether the file is a new one.
-    static int open_file(const std::string& path, std::string& why, bool* created = nullptr);
+    // A regular file is locked while it is recorded into: a second program is refused ("another
+    // program is recording into it"). `created` (when given) tells whether the file is a new one.
+    static os::WriteFile open_file(const std::string& path, std::string& why, bool* created = nullptr);
 
-    // Takes `fd` (open for writing) and closes it; `name` is the file's name in the notice.
-    SessionRecorder(Host& inner, int fd, std::string name, Notice notice);
+    // Writes into `file` (open for writing) and closes it; `name` is the file's name in the notice.
+    SessionRecorder(Host& inner, os::WriteFile file, std::string name, Notice notice);
     // Writes through `write` instead (the web page keeps the recording in the page).
     SessionRecorder(Host& inner, Writer write, std::string name, Notice notice);
     ~SessionRecorder() override;
@@ -84,10 +87,10 @@ private:
     void flush();
     // The wrapped host failed (or quit) between pumps: the replay ends at the last one.
     void host_failed();
-    static Writer fd_writer(int fd);
+    static Writer file_writer(std::shared_ptr<os::WriteFile> file);
 
     Host& inner_;
-    int fd_ = -1;
+    std::shared_ptr<os::WriteFile> file_;
     Writer write_;
     std::string name_;
     Notice notice_;

@@ -1,18 +1,12 @@
 #include "app/runner.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <ostream>
 
 #include "app/startup.h"
 #include "boundary/forwarding_host.h"
+#include "host/common/os.h"
 #include "host/common/script.h"
 #include "host/common/session_hash.h"
 #include "host/headless/headless_host.h"
@@ -106,6 +100,8 @@ int run_headless(const std::string& script_text, const std::string& out_dir, std
     } catch (const std::exception& e) {  // a bad line, or no memory for the script
         return refuse(log, err, e.what());
     }
+    // A script with nothing in it is a mistake (an empty file, the wrong one), not a run.
+    if (script.commands.empty() && !script.expect) return refuse(log, err, kEmptyScript);
     if (check && !script.expect)
         return refuse(log, err, "--check: the script has no 'expect' line (a recording cut short carries none)");
     const std::optional<ExpectedEnd> expect = script.expect;
@@ -125,44 +121,19 @@ int run_headless(const std::string& script_text, const std::string& out_dir, std
 
 std::string read_script_file(const std::string& path, std::string& text) {
     const std::string name = quoted(path, 200);
-    // O_NONBLOCK: a FIFO named as the script must not hold the runner before it is refused.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return "cannot read " + name + ": " + std::strerror(errno);
-    struct stat st {};
+    const std::string too_large = "larger than " + std::to_string(kScriptMaxBytes >> 20) + " MB";
+    const os::ReadResult r = os::read_regular_file(path, kScriptMaxBytes, text);
     std::string why;
-    text.clear();
-    if (::fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        why = S_ISDIR(st.st_mode) ? "a folder, not a script" : "not a regular file";
-    } else if (static_cast<unsigned long long>(st.st_size) > kScriptMaxBytes) {
-        why = "larger than " + std::to_string(kScriptMaxBytes >> 20) + " MB";
-    } else {
-        // Read to the limit and a byte past it: a file still growing is caught as well.
-        try {
-            text.resize(static_cast<std::size_t>(st.st_size) + 1);
-            std::size_t got = 0;
-            for (;;) {
-                if (got == text.size()) {
-                    if (text.size() > kScriptMaxBytes) break;
-                    text.resize(std::min(text.size() * 2, kScriptMaxBytes + 1));
-                }
-                const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-                if (n < 0 && errno == EINTR) continue;
-                if (n < 0) {
-                    why = std::strerror(errno);
-                    break;
-                }
-                if (n == 0) break;
-                got += static_cast<std::size_t>(n);
-            }
-            text.resize(got);
-            if (why.empty() && got > kScriptMaxBytes)
-                why = "larger than " + std::to_string(kScriptMaxBytes >> 20) + " MB";
-        } catch (const std::bad_alloc&) { why = "no memory to read it"; }
+    switch (r.kind) {
+        case os::ReadResult::ok: return {};
+        case os::ReadResult::cannot_open: return "cannot read " + name + ": " + r.error;
+        case os::ReadResult::folder: why = "a folder, not a script"; break;
+        case os::ReadResult::not_regular: why = "not a regular file"; break;
+        case os::ReadResult::too_large: why = too_large; break;
+        case os::ReadResult::failed: why = r.error; break;
+        case os::ReadResult::no_memory: why = "no memory to read it"; break;
     }
-    ::close(fd);
-    return why.empty() ? why : "cannot run " + name + ": " + why;
+    return "cannot run " + name + ": " + why;
 }
 
 int run_headless_file(const std::string& script_path, const std::string& out_dir, std::ostream& log, std::ostream& err,

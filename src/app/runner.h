@@ -17,12 +17,16 @@ namespace zk {
 // ended at, the count and hash of its tones, the hash of its last screen. The first that differs is
 // named (a "check differs: ..." line in the log and on `err`) and the status is 1; a script with
 // no `expect` line is refused with 2. A match logs "check same" and keeps the run's own status.
+// A script with nothing to play is refused with 2 (kEmptyScript).
 int run_headless(const std::string& script_text, const std::string& out_dir, std::ostream& log, std::ostream& err,
                  double* game_seconds = nullptr, bool check = false);
 // The same from a script file, which must be a regular file no larger than kScriptMaxBytes; it is
 // refused (exit 2) before anything runs otherwise.
 int run_headless_file(const std::string& script_path, const std::string& out_dir, std::ostream& log, std::ostream& err,
                       bool check = false);
+// What refuses a script with no commands and no `expect` line (an empty file): the runner and
+// the window's --replay, exit 2.
+constexpr const char* kEmptyScript = "the script is empty: nothing to play";
 // Reads a script file as the runner takes one: a regular file no larger than kScriptMaxBytes.
 // Returns an empty string, or the message that refuses it ("cannot read 'x': ...").
 std::string read_script_file(const std::string& path, std::string& text);

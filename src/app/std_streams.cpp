@@ -1,29 +1,13 @@
 #include "app/std_streams.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "boundary/host.h"
+#include "host/common/os.h"
 
 namespace zk {
 
-int open_missing_standard_descriptors() {
-    int closed = 0;
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        closed |= 1 << fd;
-        // The lowest free number is taken: the one just found closed.
-        const int got = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (got >= 0 && got != fd) {
-            ::dup2(got, fd);
-            ::close(got);
-        }
-    }
-    return closed;
-}
+int open_missing_standard_descriptors() { return os::prepare_standard_streams(); }
 
 FdWriteBuf::FdWriteBuf(int fd, std::string what) : fd_(fd), what_(std::move(what)) {
     setp(buffer_, buffer_ + sizeof buffer_);
@@ -44,11 +28,11 @@ void FdWriteBuf::drain() {
     setp(buffer_, buffer_ + sizeof buffer_);
     if (failed_) throw HostError(what_ + ": an earlier write failed", ExitStatus::bad_use);
     while (left > 0) {
-        const ssize_t n = fd_ < 0 ? (errno = EBADF, -1) : ::write(fd_, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
+        std::string why = "Bad file descriptor";
+        const long n = fd_ < 0 ? -1 : os::write_standard(fd_, p, left, why);
+        if (n < 0) {
             failed_ = true;
-            throw HostError(what_ + ": " + std::strerror(n < 0 ? errno : EIO), ExitStatus::bad_use);
+            throw HostError(what_ + ": " + why, ExitStatus::bad_use);
         }
         p += n;
         left -= static_cast<std::size_t>(n);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -197,6 +198,49 @@ TEST(Options, HelpAndVersionPrintOnStandardOutputAndEndWithZero) {
     EXPECT_EQ(*v.line.exit_status, 0);
     EXPECT_EQ(v.out, std::string(program_version()) + "\n");
     EXPECT_EQ(v.out.rfind("zun-korba ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+std::string source_text(const std::string& relative) {
+    std::ifstream f(std::string(ZK_SCRIPTS_DIR) + "/../../" + relative);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// Every option --help lists is in the manual's synopsis and options, and in the README's synopsis.
+TEST(Options, TheManualAndTheReadmeNameEveryOption) {
+    const std::string help = parse({"--help"}).out;
+    const std::string man = source_text("packaging/zun-korba.6.in");
+    const std::string readme = source_text("README.md");
+    ASSERT_NE(man, "");
+    const std::size_t synopsis_at = man.find(".SH SYNOPSIS"), description_at = man.find(".SH DESCRIPTION");
+    const std::size_t options_at = man.find(".SH OPTIONS"), keys_at = man.find(".SH KEYS");
+    ASSERT_TRUE(synopsis_at < description_at && options_at < keys_at && keys_at != std::string::npos);
+    const std::size_t usage_at = readme.find("```\nzun-korba [");
+    ASSERT_NE(usage_at, std::string::npos);
+    const std::string usage = readme.substr(usage_at, readme.find("```", usage_at + 3) - usage_at);
+    std::vector<std::string> options;
+    for (std::size_t at = help.find("\n  --"); at != std::string::npos; at = help.find("\n  --", at + 1)) {
+        const std::size_t end = help.find_first_of(" \n", at + 3);
+        options.push_back(help.substr(at + 3, end - at - 3));
+    }
+    ASSERT_GE(options.size(), 9u) << help;
+    for (const std::string& o : options) {
+        if (o == "--help" || o == "--version") continue;
+        std::string in_roff;
+        for (const char c : o) in_roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        const std::string synopsis = man.substr(synopsis_at, description_at - synopsis_at);
+        const std::string described = man.substr(options_at, keys_at - options_at);
+        EXPECT_NE(synopsis.find(in_roff), std::string::npos) << o << " is not in the manual's synopsis";
+        EXPECT_NE(described.find(in_roff), std::string::npos) << o << " is not among the manual's options";
+        EXPECT_NE(usage.find(o), std::string::npos) << o << " is not in the README's synopsis";
+    }
 }
 
 }  // namespace

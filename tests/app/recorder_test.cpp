@@ -117,11 +117,11 @@ Recorded record(std::uint64_t seed, int game, double limit, bool fail = false) {
     const std::string path =
         (fs::temp_directory_path() / ("zk_record_" + std::to_string(::getpid()) + ".txt")).string();
     std::string why;
-    const int fd = SessionRecorder::open_file(path, why);
-    EXPECT_GE(fd, 0) << why;
+    os::WriteFile file = SessionRecorder::open_file(path, why);
+    EXPECT_TRUE(file.is_open()) << why;
     PlayerHost player(seed, game, limit, fail);
     {
-        SessionRecorder recorder(player, fd, path, nullptr);
+        SessionRecorder recorder(player, std::move(file), path, nullptr);
         std::ostringstream err;
         EXPECT_EQ(run_program(recorder, err), fail ? 1 : 0) << err.str();
         EXPECT_FALSE(recorder.failed());
@@ -335,13 +335,14 @@ TEST(Recorder, LinesGoOutAtLeastOnceASecondOfGameTime) {
 
 TEST(Recorder, AFileThatCannotBeWrittenIsRefusedOrStopsTheRecording) {
     std::string why;
-    EXPECT_EQ(SessionRecorder::open_file("/nonexistent-folder/x.txt", why), -1);
+    EXPECT_FALSE(SessionRecorder::open_file("/nonexistent-folder/x.txt", why).is_open());
     EXPECT_NE(why, "");
-    const int fd = SessionRecorder::open_file("/dev/full", why);
-    ASSERT_GE(fd, 0) << why;
+    os::WriteFile file = SessionRecorder::open_file("/dev/full", why);
+    ASSERT_TRUE(file.is_open()) << why;
     PlayerHost player(1, 1, 5);
     std::vector<std::string> notices;
-    SessionRecorder recorder(player, fd, "'/dev/full'", [&](const std::string& n) { notices.push_back(n); });
+    SessionRecorder recorder(player, std::move(file), "'/dev/full'",
+                             [&](const std::string& n) { notices.push_back(n); });
     std::ostringstream err;
     EXPECT_EQ(run_program(recorder, err), 0);  // the game went on
     EXPECT_TRUE(recorder.failed());
@@ -359,17 +360,17 @@ TEST(Recorder, AnExistingFileIsReplacedOnlyOnceTheSessionIsRecorded) {
     std::string why;
     bool created = true;
     // Opened and closed with nothing recorded (the window could not open): the file is as it was.
-    int fd = SessionRecorder::open_file(keep, why, &created);
-    ASSERT_GE(fd, 0) << why;
+    os::WriteFile file = SessionRecorder::open_file(keep, why, &created);
+    ASSERT_TRUE(file.is_open()) << why;
     EXPECT_FALSE(created);
-    ::close(fd);
+    EXPECT_EQ(file.close(), "");
     EXPECT_EQ(read_text(keep), precious);
     // Recorded: the recording alone, none of the old bytes after it.
-    fd = SessionRecorder::open_file(keep, why, &created);
-    ASSERT_GE(fd, 0) << why;
+    file = SessionRecorder::open_file(keep, why, &created);
+    ASSERT_TRUE(file.is_open()) << why;
     PlayerHost player(3, 1, 5);
     {
-        SessionRecorder recorder(player, fd, keep, nullptr);
+        SessionRecorder recorder(player, std::move(file), keep, nullptr);
         std::ostringstream err;
         EXPECT_EQ(run_program(recorder, err), 0);
     }
@@ -380,10 +381,38 @@ TEST(Recorder, AnExistingFileIsReplacedOnlyOnceTheSessionIsRecorded) {
     const Replay r = replay(script);
     EXPECT_EQ(r.status, 0) << r.err;
     // A new file says so (the window's program removes it when nothing was recorded).
-    fd = SessionRecorder::open_file((dir / "new.txt").string(), why, &created);
-    ASSERT_GE(fd, 0) << why;
+    file = SessionRecorder::open_file((dir / "new.txt").string(), why, &created);
+    ASSERT_TRUE(file.is_open()) << why;
     EXPECT_TRUE(created);
-    ::close(fd);
+    EXPECT_EQ(file.close(), "");
+    fs::remove_all(dir);
+}
+
+// One recording at a time into a file: a second opening is refused, with nothing touched, until
+// the first is closed. Devices are not files: two recordings may go to /dev/null.
+TEST(Recorder, AFileBeingRecordedIntoIsRefusedToASecondRecording) {
+    const fs::path dir = fs::temp_directory_path() / ("zk_twice_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "session.txt").string();
+    std::string why;
+    bool created = false;
+    os::WriteFile first = SessionRecorder::open_file(path, why, &created);
+    ASSERT_TRUE(first.is_open()) << why;
+    EXPECT_TRUE(created);
+    ASSERT_EQ(first.write_all("# kept\n", 7), "");
+    bool second_created = true;
+    EXPECT_FALSE(SessionRecorder::open_file(path, why, &second_created).is_open());
+    EXPECT_EQ(why, "another program is recording into it");
+    EXPECT_FALSE(second_created);
+    EXPECT_EQ(read_text(path), "# kept\n");
+    EXPECT_EQ(first.close(), "");
+    EXPECT_TRUE(SessionRecorder::open_file(path, why).is_open()) << why;
+
+    const os::WriteFile null1 = SessionRecorder::open_file("/dev/null", why);
+    const os::WriteFile null2 = SessionRecorder::open_file("/dev/null", why);
+    EXPECT_TRUE(null1.is_open());
+    EXPECT_TRUE(null2.is_open()) << why;
     fs::remove_all(dir);
 }
 
@@ -414,13 +443,13 @@ TEST(Recorder, AWriteThatFailsLeavesOnlyWholeLines) {
                 ::setrlimit(RLIMIT_FSIZE, &l);
             }
             std::string why;
-            const int fd = SessionRecorder::open_file(path, why);
-            if (fd < 0) ::_exit(3);
+            os::WriteFile file = SessionRecorder::open_file(path, why);
+            if (!file.is_open()) ::_exit(3);
             PlayerHost player(122, 3, 300);  // a session long enough to fill the largest limit
             int notices = 0;
             bool failed = false;
             {
-                SessionRecorder recorder(player, fd, path, [&](const std::string&) { ++notices; });
+                SessionRecorder recorder(player, std::move(file), path, [&](const std::string&) { ++notices; });
                 std::ostringstream err;
                 if (run_program(recorder, err) != 0) ::_exit(4);  // the game goes on
                 failed = recorder.failed();

@@ -19,7 +19,7 @@ namespace {
 bool has_raw_control(const std::string& s) {
     return std::any_of(s.begin(), s.end(), [](char ch) {
         const auto c = static_cast<unsigned char>(ch);
-        return (c < 0x20 && c != '\n') || c == 0x7F;
+        return (c < 0x20 && c != '\n') || c >= 0x7F;  // nor any byte beyond ASCII
     });
 }
 
@@ -36,8 +36,17 @@ TEST(HostileScript, LinesAreRefusedOrReadAsWritten) {
          "\xC2\x9B"
          "31m\n",
          2, "unknown command '\\u009b31m'"},
+        {"binary bytes", "wait\n\xFF\xFE\x80zz\xC3\n", 2, "line 2: unknown command '\\xff\\xfe\\x80zz\\xc3'"},
+        {"characters beyond ASCII", "\xC3\xA9t\xC3\xA9 \xE2\x80\xAE\xF0\x9F\x98\x80\n", 2,
+         "line 1: unknown command '\\u00e9t\\u00e9'"},
+        {"a character that turns the line round", "wait\nkey \xE2\x80\xAE\n", 2, "line 2: unknown key '\\u202e'"},
+        {"a character beyond the first plane", "wait\nkey \xF0\x9F\x98\x80\n", 2, "unknown key '\\U0001f600'"},
+        {"an overlong form is no character", "\xC0\xAFx\n", 2, "unknown command '\\xc0\\xafx'"},
         {"NUL inside a file name", "wait\ndump a" + std::string(1, '\0') + "b.bin\n", 2,
          "line 2: file name holds a control byte: 'a\\x00b.bin'"},
+        {"an empty script", "", 2, "the script is empty: nothing to play"},
+        {"nothing but comments and blank lines", "# a note\n\n   \n", 2, "the script is empty"},
+        {"a time and nothing else is nothing to play", "time 10:00:00.00\n", 2, "the script is empty"},
         {"byte-order mark", "\xEF\xBB\xBFwait\nquit\n", 0, ""},
         {"time overflowing an int", "time 4294967308:00:00.00\n", 2, "line 1: time must be HH:MM:SS.hh"},
         {"time, one digit of hundredths", "time 12:00:00.5\nquit\n", 0, ""},

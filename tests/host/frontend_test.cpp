@@ -205,11 +205,16 @@ TEST(KitRules, LetterboxAndSharpStepsArePureFunctionsOfSizes) {
         {1280, 960, 640, 400, Scaling::sharp, {0, 0, 1280, 960}, {2, 3, false}},
         {32000, 2000, 320, 200, Scaling::sharp, {14666, 0, 2667, 2000}, {9, 10, false}},
         {9000, 9000, 320, 200, Scaling::sharp, {2452, 2964, 4096, 3072}, {13, 16, false}},  // at most 4096 x 3072
-        // Whole multiples: the height the largest that fits, the width nearest to 4:3 with it.
-        {960, 720, 320, 200, Scaling::integer, {0, 60, 960, 600}, {3, 3, true}},
-        {1600, 1200, 320, 200, Scaling::integer, {0, 0, 1600, 1200}, {5, 6, true}},
-        {1920, 1080, 320, 200, Scaling::integer, {320, 40, 1280, 1000}, {4, 5, true}},
-        {1920, 1080, 640, 400, Scaling::integer, {320, 140, 1280, 800}, {2, 2, true}},
+        // Whole multiples of the height, the largest that fits with the width at 4:3 of it.
+        {960, 720, 320, 200, Scaling::integer, {80, 60, 800, 600}, {3, 3, false}},
+        {1000, 700, 320, 200, Scaling::integer, {100, 50, 800, 600}, {3, 3, false}},
+        {1600, 1200, 320, 200, Scaling::integer, {0, 0, 1600, 1200}, {5, 6, true}},  // whole both ways
+        {1920, 1080, 320, 200, Scaling::integer, {293, 40, 1333, 1000}, {5, 5, false}},
+        {1920, 1080, 640, 400, Scaling::integer, {426, 140, 1067, 800}, {2, 2, false}},
+        {3840, 2160, 320, 200, Scaling::integer, {586, 80, 2667, 2000}, {9, 10, false}},
+        {700, 1000, 320, 200, Scaling::integer, {83, 300, 533, 400}, {2, 2, false}},  // the width decides
+        {534, 800, 320, 200, Scaling::integer, {0, 200, 533, 400}, {2, 2, false}},
+        {532, 800, 320, 200, Scaling::integer, {132, 300, 267, 200}, {1, 1, false}},
         {300, 150, 320, 200, Scaling::integer, {50, 0, 200, 150}, {1, 1, false}},  // too small: sharp
     };
     for (const auto& c : cases) {
@@ -219,6 +224,30 @@ TEST(KitRules, LetterboxAndSharpStepsArePureFunctionsOfSizes) {
         EXPECT_EQ(s.kx, c.steps.kx) << c.out_w << "x" << c.out_h;
         EXPECT_EQ(s.ky, c.steps.ky) << c.out_w << "x" << c.out_h;
         EXPECT_EQ(s.exact, c.steps.exact) << c.out_w << "x" << c.out_h;
+    }
+}
+
+// The window at start, on screens of every size (the usable part: without panels and the frame),
+// and again when the screen shrinks under it: inside the usable part, its shape kept.
+TEST(KitRules, TheWindowOpensWithinTheUsableScreen) {
+    const struct {
+        const char* screen;
+        int want_w, want_h;
+        Rect usable, want;
+    } cases[] = {
+        {"1920 x 1080 with a panel", 960, 720, {0, 32, 1920, 1048}, {480, 196, 960, 720}},
+        {"1024 x 768, frame taken off", 960, 720, {1, 22, 1022, 745}, {32, 34, 960, 720}},
+        {"1366 x 768 laptop with a panel", 960, 720, {0, 0, 1366, 740}, {203, 10, 960, 720}},
+        {"800 x 600", 960, 720, {0, 0, 800, 600}, {0, 0, 800, 600}},
+        {"800 x 600 with a frame", 960, 720, {2, 24, 796, 574}, {17, 24, 765, 574}},
+        {"640 x 480, a wide window asked", 1200, 600, {0, 0, 640, 480}, {0, 80, 640, 320}},
+        {"320 x 200", 960, 720, {0, 0, 320, 200}, {27, 0, 266, 200}},
+        {"a second screen to the right", 960, 720, {1920, 0, 800, 600}, {1920, 0, 800, 600}},
+        {"a usable part of nothing", 960, 720, {0, 0, 0, 0}, {0, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        const Rect r = window_on_screen(c.want_w, c.want_h, c.usable);
+        EXPECT_EQ(r, c.want) << c.screen << ": got " << r.x << "," << r.y << " " << r.w << "x" << r.h;
     }
 }
 
@@ -293,6 +322,22 @@ TEST_F(Kit, SoundStopsWhenIdleStartsAheadOfTheNextToneAndOutlivesALostDevice) {
     EXPECT_TRUE(kit().sound_active());
     EXPECT_NE(said.str().find("zun-korba: the sound device is gone; playing silently\n"), std::string::npos);
     EXPECT_NE(said.str().find("zun-korba: sound is back\n"), std::string::npos);
+}
+
+// A lost device is told once: the looks for it that find none say nothing, until it is back.
+TEST_F(Kit, ALostSoundDeviceIsToldOnceHoweverLongItStaysAway) {
+    said.str("");
+    platform.send(AudioLost{});
+    pump();
+    platform.audio_rate = 0;  // not there when looked for
+    const int opens = platform.opens;
+    for (int second = 0; second < 10; ++second) kit().sleep_until(kit().monotonic_seconds() + 1.0);
+    EXPECT_GE(platform.opens, opens + 3);
+    EXPECT_EQ(said.str(), "zun-korba: the sound device is gone; playing silently\n");
+    platform.audio_rate = 48000;
+    for (int second = 0; second < 4; ++second) kit().sleep_until(kit().monotonic_seconds() + 1.0);
+    EXPECT_TRUE(kit().sound_active());
+    EXPECT_EQ(said.str(), "zun-korba: the sound device is gone; playing silently\nzun-korba: sound is back\n");
 }
 
 TEST_F(Kit, EachGamepadButtonReachesTheGameAsItsMouseButtonOrKey) {
@@ -416,6 +461,73 @@ TEST_F(Kit, PauseStopsTheClockShowsItAndAnyKeyButTheHostsResumes) {
     platform.send(Text{"b"});
     pump();
     EXPECT_EQ(game.keys, std::vector<std::string>{"b"});
+}
+
+// The window's own keys as a keyboard sends them (the modifier's own press first, then the key,
+// then its repeats while held) leave a paused game paused; only a key of the game's resumes, and
+// it is typed neither as a key nor as text.
+TEST_F(Kit, WhilePausedTheWindowsKeysKeepThePauseAndOnlyAGameKeyResumes) {
+    Screen s;
+    s.set_screen_mode(Screen::kGraphicsMode);
+    kit().present(s);
+    kit().playing(true);
+    struct Press {
+        const char* name;
+        std::vector<KeyDown> events;
+    };
+    const KeyDown ctrl{KeyId::unknown, kModCtrl, false}, alt{KeyId::unknown, kModAlt, false};
+    const std::vector<Press> presses = {
+        {"Ctrl+F12", {ctrl, {KeyId::f12, kModCtrl, false}, {KeyId::f12, kModCtrl, true}}},
+        {"Ctrl+F11", {ctrl, {KeyId::f11, kModCtrl, false}, {KeyId::f11, kModCtrl, true}}},
+        {"Ctrl+F8", {ctrl, {KeyId::f8, kModCtrl, false}}},
+        {"Ctrl+F5", {ctrl, {KeyId::f5, kModCtrl, false}}},
+        {"Ctrl+F10", {ctrl, {KeyId::f10, kModCtrl, false}}},
+        {"Alt+Enter", {alt, {KeyId::enter, kModAlt, false}}},
+        {"F11", {{KeyId::f11, 0, false}}},
+        {"PrintScreen", {{KeyId::print_screen, 0, false}}},
+        {"Shift held alone", {{KeyId::unknown, kModShift, false}, {KeyId::unknown, kModShift, true}}},
+    };
+    key(KeyId::pause);
+    std::size_t next = 0;
+    bool resumed = false;
+    platform.on_wait = [&](FakePlatform& p) {
+        if (resumed) return;
+        ASSERT_TRUE(kit().paused()) << "resumed by " << presses[next - 1].name;
+        if (next < presses.size()) {
+            for (const KeyDown& k : presses[next].events) p.send(k);
+            ++next;
+        } else {
+            p.send(KeyDown{KeyId::unknown, kModShift, false});
+            p.send(KeyDown{KeyId::other, kModShift, false});
+            p.send(Text{"X"});
+            resumed = true;
+        }
+    };
+    pump();  // returns only once resumed
+    platform.on_wait = nullptr;
+    EXPECT_TRUE(resumed);
+    EXPECT_EQ(next, presses.size());
+    EXPECT_FALSE(kit().paused());
+    EXPECT_TRUE(game.keys.empty());
+    EXPECT_FALSE(platform.full);  // Alt+Enter and F11 each did their work
+    EXPECT_TRUE(kit().volume().muted());
+}
+
+// Held at a limit, a volume key says where it stands once; each step it takes is said once.
+TEST_F(Kit, AVolumeKeyHeldSaysEachChangeOnce) {
+    key(KeyId::unknown, kModCtrl);
+    key(KeyId::f12, kModCtrl);
+    for (int i = 0; i < 200; ++i) key(KeyId::f12, kModCtrl, true);
+    pump();
+    EXPECT_EQ(said.str(), "zun-korba: volume 100\n");
+    said.str("");
+    key(KeyId::f11, kModCtrl);
+    for (int i = 0; i < 200; ++i) key(KeyId::f11, kModCtrl, true);
+    pump();
+    std::string want;
+    for (int v = 90; v >= 0; v -= 10) want += "zun-korba: volume " + std::to_string(v) + "\n";
+    EXPECT_EQ(said.str(), want);
+    EXPECT_EQ(kit().volume().level(), 0);
 }
 
 TEST_F(Kit, HiddenNothingIsShownAndBackItIsDrawnWhole) {

@@ -1,6 +1,8 @@
 // The libretro core driven by our own test frontend (dlopen), held against the headless runner.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

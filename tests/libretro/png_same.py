@@ -44,9 +44,10 @@ def pixels(path):
     return width, height, b"".join(rows)
 
 
-a, b = pixels(sys.argv[1]), pixels(sys.argv[2])
-if a[:2] != b[:2]:
-    sys.exit(f"sizes differ: {a[0]}x{a[1]} and {b[0]}x{b[1]}")
-if a[2] != b[2]:
-    diff = sum(1 for i in range(0, len(a[2]), 3) if a[2][i:i + 3] != b[2][i:i + 3])
-    sys.exit(f"{diff} pixels differ")
+if __name__ == "__main__":
+    a, b = pixels(sys.argv[1]), pixels(sys.argv[2])
+    if a[:2] != b[:2]:
+        sys.exit(f"sizes differ: {a[0]}x{a[1]} and {b[0]}x{b[1]}")
+    if a[2] != b[2]:
+        diff = sum(1 for i in range(0, len(a[2]), 3) if a[2][i:i + 3] != b[2][i:i + 3])
+        sys.exit(f"{diff} pixels differ")

@@ -1,23 +1,25 @@
 #pragma once
-// A small libretro frontend of our own: loads the core with dlopen and plays the frontend's part
-// of the API (callbacks for the picture, the sound, the input and the environment).
-#include <dlfcn.h>
+// A small libretro frontend of our own: loads the core (dlopen, or LoadLibrary on Windows) and plays
+// the frontend's part of the API (callbacks for the picture, the sound, the input and the
+// environment).
 #include <libretro.h>
 #include <cstdarg>
 #include <cstdio>
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "host/common/os.h"
 
 namespace zk::test {
 
 class TestFrontend {
 public:
     explicit TestFrontend(const char* path = ZK_LIBRETRO_CORE) {
-        handle_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-        if (!handle_) throw std::runtime_error(std::string("dlopen: ") + dlerror());
+        library_ = std::make_unique<os::Library>(path);
         sym(init_, "retro_init");
         sym(deinit_, "retro_deinit");
         sym(api_version, "retro_api_version");
@@ -49,7 +51,6 @@ public:
         if (loaded_) unload_game_();
         deinit_();
         current() = nullptr;
-        dlclose(handle_);
     }
     TestFrontend(const TestFrontend&) = delete;
     TestFrontend& operator=(const TestFrontend&) = delete;
@@ -129,7 +130,7 @@ public:
 private:
     template <typename F>
     void sym(F& f, const char* name) {
-        f = reinterpret_cast<F>(dlsym(handle_, name));
+        f = reinterpret_cast<F>(library_->symbol(name));
         if (!f) throw std::runtime_error(std::string("missing ") + name);
     }
     static TestFrontend*& current() {
@@ -205,7 +206,7 @@ public:
     std::vector<std::string> log_lines;
 
 private:
-    void* handle_ = nullptr;
+    std::unique_ptr<os::Library> library_;
     bool loaded_ = false;
     void (*init_)() = nullptr;
     void (*deinit_)() = nullptr;

@@ -279,7 +279,17 @@ inline ProgramRun run_program(std::vector<std::pair<std::string, const char*>> c
     argv.push_back(nullptr);
     pid_t pid = -1;
     const auto start = Clock::now();
-    const int spawned = posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), envp.data());
+    // It starts as from a terminal, whatever this process ignores (a shell's background job
+    // ignores SIGINT and SIGQUIT).
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int s : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGUSR1, SIGPIPE}) sigaddset(&defaults, s);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    const int spawned = posix_spawn(&pid, path.c_str(), &fa, &attr, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
     close(fds[1]);
     if (spawned != 0) {

@@ -82,6 +82,11 @@ TEST(KeyMap, HostKeys) {
     EXPECT_EQ(hk(keysym(SDLK_F10, SDL_SCANCODE_F10, KMOD_LCTRL)), HostKey::release_pointer);
     EXPECT_NE(hk(keysym(SDLK_F10, SDL_SCANCODE_F10)), HostKey::release_pointer);
     EXPECT_NE(hk(keysym(SDLK_F9, SDL_SCANCODE_F9, KMOD_RCTRL)), HostKey::release_pointer);
+    // The modifier's own press before a window key is no key for the kit (it resumes no pause).
+    for (const auto& [sym, sc] : {std::pair{SDLK_LCTRL, SDL_SCANCODE_LCTRL}, std::pair{SDLK_RCTRL, SDL_SCANCODE_RCTRL},
+                                  std::pair{SDLK_LALT, SDL_SCANCODE_LALT}, std::pair{SDLK_LSHIFT, SDL_SCANCODE_LSHIFT},
+                                  std::pair{SDLK_LGUI, SDL_SCANCODE_LGUI}})
+        EXPECT_EQ(key_id(keysym(sym, sc, KMOD_LCTRL)), KeyId::unknown) << SDL_GetKeyName(sym);
 }
 
 }  // namespace

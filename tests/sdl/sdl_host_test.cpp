@@ -164,7 +164,7 @@ TEST_F(SdlHostTest, DummyAudioIsTold) {
 TEST(SdlWindow, LetterboxesThePictureAt4To3) {
     std::ostringstream notices;
     SdlHostOptions o;
-    o.width = 1200, o.height = 720;  // wider than 4:3: bars left and right
+    o.width = 1000, o.height = 600;  // wider than 4:3: bars left and right (and within the screen)
     o.notices = &notices;
     SdlHost host(o);
     Machine m(host);
@@ -174,15 +174,15 @@ TEST(SdlWindow, LetterboxesThePictureAt4To3) {
     host.present(m.screen);
     int w = 0, h = 0;
     const std::vector<std::uint32_t> px = host.window_pixels(w, h);
-    ASSERT_EQ(w, 1200);
+    ASSERT_EQ(w, 1000);
     ASSERT_EQ(px.size(), static_cast<std::size_t>(w) * h) << SDL_GetError();
     auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF; };
-    EXPECT_EQ(at(100, 360), 0x000000u);  // the bar: 1200 - 960 = 240, 120 each side
-    EXPECT_EQ(at(119, 360), 0x000000u);
-    EXPECT_EQ(at(600, 360), 0xFF0055u);  // the background: (63, 0, 21) * 255 / 63
-    EXPECT_EQ(at(1080, 360), 0x000000u);
-    EXPECT_EQ(at(121, 1), 0xFFFFFFu);  // pixel (0, 0) is 3 x 3.6 window pixels: sharp
-    EXPECT_EQ(at(126, 1), 0xFF0055u);
+    EXPECT_EQ(at(50, 300), 0x000000u);  // the bar: 1000 - 800 = 200, 100 each side
+    EXPECT_EQ(at(99, 300), 0x000000u);
+    EXPECT_EQ(at(500, 300), 0xFF0055u);  // the background: (63, 0, 21) * 255 / 63
+    EXPECT_EQ(at(950, 300), 0x000000u);
+    EXPECT_EQ(at(101, 1), 0xFFFFFFu);  // pixel (0, 0) is 2.5 x 3 window pixels: sharp
+    EXPECT_EQ(at(104, 1), 0xFF0055u);
 }
 
 // What the window shows, read back from its renderer.
@@ -234,7 +234,8 @@ TEST(SdlWindow, APictureBroughtUpToDateShowsTheWholeScreen) {
 namespace zk {
 namespace {
 
-// --integer-scaling: whole multiples only, wider borders; and no window past 8K, whatever is asked.
+// --integer-scaling: whole multiples of the height at 4:3, wider borders; and no window past 8K,
+// whatever is asked.
 TEST(SdlWindow, IntegerScalingAndTheLargestWindow) {
     std::ostringstream notices;
     SdlHostOptions o;
@@ -249,10 +250,14 @@ TEST(SdlWindow, IntegerScalingAndTheLargestWindow) {
     const std::vector<std::uint32_t> px = host.window_pixels(w, h);
     ASSERT_EQ(px.size(), static_cast<std::size_t>(w) * h);
     auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF; };
-    EXPECT_EQ(at(480, 59), 0x000000u);  // 960 x 600: three times 320 x 200, 60 rows of border
+    EXPECT_EQ(at(480, 59), 0x000000u);  // 800 x 600: three times 200 rows, 60 rows of border
     EXPECT_EQ(at(480, 60), 0x0000FFu);
     EXPECT_EQ(at(480, 659), 0x0000FFu);
     EXPECT_EQ(at(480, 660), 0x000000u);
+    EXPECT_EQ(at(79, 360), 0x000000u);  // and 4:3 of it wide, 80 columns of border each side
+    EXPECT_EQ(at(80, 360), 0x0000FFu);
+    EXPECT_EQ(at(879, 360), 0x0000FFu);
+    EXPECT_EQ(at(880, 360), 0x000000u);
 
     SdlHostOptions big;
     big.notices = &notices;

@@ -2,7 +2,8 @@
 # The real window under Xvfb, driven by xdotool as a player would: Ctrl+F5 on the title screen
 # saves a screenshot in ~/Pictures that matches the runner's snapshot at every logical pixel's
 # centre; in game 2 (which any key ends) Ctrl+F5, Ctrl+F8, Ctrl+F11 and PrintScreen leave the
-# game going; a plain key then ends it. The window carries the icon.
+# game going, and so do they while it is paused, and the key that resumes it; a plain key then
+# ends it. The window carries the icon.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 bin=${1:?usage: xvfb_host_keys.sh BUILD_DIR}
@@ -89,6 +90,18 @@ echo "game 2 going on: $("$bin/shot_probe" "$(newest)" "$work/game2.png" 140 80 
 grep -q "volume 100, muted" "$work/err.log" || { cat "$work/err.log"; exit 1; }
 grep -q "volume 90, muted" "$work/err.log"
 kill -0 "$game"
+# Paused, the window's keys (each after its modifier's own press) leave it paused, and the key
+# that resumes is not the game's: game 2, which any key ends, goes on.
+press Pause
+press ctrl+F12 ctrl+F8 ctrl+F11 ctrl+F10
+press a
+sleep 1
+press ctrl+F5
+wait_for_shot $((n + 4))
+"$bin/shot_probe" "$(newest)" "$work/game2.png" 140 80 180 104 >/dev/null ||
+  { echo "xvfb_host_keys: a key while paused ended game 2"; exit 1; }
+echo "paused, the window's keys kept the pause; the key that resumed reached no game"
+n=$((n + 1))
 press space   # any other key ends it
 sleep 1
 press ctrl+F5

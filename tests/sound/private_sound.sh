@@ -34,11 +34,13 @@ unset PULSE_COOKIE DBUS_SESSION_BUS_ADDRESS
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp"
 
 daemon=""
-# Starts a daemon logging to $work/$1; true once it answers (within 5 s).
+# Starts a daemon logging to $work/$1; true once it answers (within 5 s). With "no-sink" as $2, the
+# daemon has no device at all (pactl load-module can add the sink later).
 start_daemon() {
+  local sink=(-L "module-null-sink sink_name=zk rate=48000 format=float32le channels=1")
+  [ "${2:-}" = no-sink ] && sink=()
   pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disallow-exit=no \
-    --log-target=file:"$work/$1" \
-    -L "module-null-sink sink_name=zk rate=48000 format=float32le channels=1" \
+    --log-target=file:"$work/$1" "${sink[@]}" \
     -L "module-native-protocol-unix auth-anonymous=1 socket=$work/run/pulse/native" &
   daemon=$!
   pids+=("$daemon")

@@ -159,13 +159,13 @@ void Frontend::handle(const PlatformEvent& event) {
 void Frontend::key_down(const KeyDown& k) {
     if (const HostKey hk = host_key(k.key, k.mods); hk != HostKey::none) {
         // Host keys never reach the game; held down, only the volume steps repeat.
-        if (!k.repeat || repeats(hk) || hk == HostKey::release_pointer) host_key_pressed(hk);
+        if (!k.repeat || repeats(hk) || hk == HostKey::release_pointer) host_key_pressed(hk, k.repeat);
         return;
     }
     if (input_.key(k)) set_paused(false);
 }
 
-void Frontend::host_key_pressed(HostKey k) {
+void Frontend::host_key_pressed(HostKey k, bool repeat) {
     switch (k) {
         case HostKey::none: return;
         case HostKey::fullscreen:
@@ -176,8 +176,11 @@ void Frontend::host_key_pressed(HostKey k) {
         case HostKey::screenshot: save_screenshot_now(); return;
         case HostKey::pause: set_paused(!clock_.paused()); return;
         case HostKey::mute: volume_.toggle_mute(); break;
-        case HostKey::volume_down: volume_.quieter(); break;
-        case HostKey::volume_up: volume_.louder(); break;
+        case HostKey::volume_down:
+        case HostKey::volume_up:
+            // Held at a limit, the key says where it stands once, not at every repeat.
+            if (!(k == HostKey::volume_up ? volume_.louder() : volume_.quieter()) && repeat) return;
+            break;
     }
     sound_.set_gain(volume_.gain());
     tell(volume_.describe());

@@ -84,7 +84,7 @@ public:
 private:
     void handle(const PlatformEvent& e);
     void key_down(const KeyDown& k);
-    void host_key_pressed(HostKey k);
+    void host_key_pressed(HostKey k, bool repeat);
     void tell(const std::string& line);  // a line on the terminal and over the picture
     void tell_player(const std::string& terminal_line, const std::string& picture_line);
     void set_paused(bool on);

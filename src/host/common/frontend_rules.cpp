@@ -53,13 +53,14 @@ Rect letterbox(int out_w, int out_h, int pic_w, int pic_h, Scaling scaling) {
     const int room_w = std::min(out_w, kMaxPictureWidth), room_h = std::min(out_h, kMaxPictureHeight);
     Rect r;
     if (scaling == Scaling::integer && pic_w > 0 && pic_h > 0) {
-        // Whole multiples in each axis: the height the largest that fits, the width the one that
-        // comes nearest to 4:3 with it (exact at 5 x 6 for 320 x 200: 1600 x 1200).
-        const int ky = room_h / pic_h;
-        const double want_kx = ky * pic_h * 4.0 / (3.0 * pic_w);
-        const int kx = std::min(static_cast<int>(std::lround(want_kx)), room_w / pic_w);
-        if (ky >= 1 && kx >= 1) {
-            r.w = pic_w * kx, r.h = pic_h * ky;
+        // Every row of the picture the same whole number of rows, the largest that fits with the
+        // width at 4:3 of that height: still 4:3, and the columns (at 5/6 of a row's multiple for
+        // 320 x 200) whole too where the multiple allows, as at 1600 x 1200.
+        const auto width_at = [&](int k) { return static_cast<int>(std::lround(k * pic_h * 4.0 / 3.0)); };
+        int k = room_h / pic_h;
+        while (k >= 1 && width_at(k) > room_w) --k;
+        if (k >= 1) {
+            r.w = width_at(k), r.h = pic_h * k;
             r.x = (out_w - r.w) / 2, r.y = (out_h - r.h) / 2;
             return r;
         }
@@ -74,6 +75,26 @@ Rect letterbox(int out_w, int out_h, int pic_w, int pic_h, Scaling scaling) {
     }
     r.x = (out_w - r.w) / 2;
     r.y = (out_h - r.h) / 2;
+    return r;
+}
+
+Rect window_on_screen(int want_w, int want_h, const Rect& usable) {
+    want_w = std::max(want_w, 1), want_h = std::max(want_h, 1);
+    const int room_w = std::max(usable.w, 1), room_h = std::max(usable.h, 1);
+    Rect r{0, 0, want_w, want_h};
+    if (want_w > room_w || want_h > room_h) {
+        // The same shape, as large as fits.
+        if (static_cast<long long>(want_w) * room_h > static_cast<long long>(want_h) * room_w) {
+            r.w = room_w;
+            r.h = static_cast<int>(static_cast<long long>(want_h) * room_w / want_w);
+        } else {
+            r.h = room_h;
+            r.w = static_cast<int>(static_cast<long long>(want_w) * room_h / want_h);
+        }
+        r.w = std::clamp(r.w, 1, room_w), r.h = std::clamp(r.h, 1, room_h);
+    }
+    r.x = usable.x + std::max(0, (room_w - r.w) / 2);
+    r.y = usable.y + std::max(0, (room_h - r.h) / 2);
     return r;
 }
 

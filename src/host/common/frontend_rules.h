@@ -20,9 +20,15 @@ double next_blink_change(double t);
 enum class Scaling { sharp, integer };
 
 // Where a picture of pic_w x pic_h goes in an output of out_w x out_h, shown at 4:3: the largest
-// such rectangle, centred (sharp); or the largest whole multiple of the picture in each axis that
-// keeps 4:3 within 1 % and fits (integer), bigger borders. Never larger than 4096 x 3072.
+// such rectangle, centred (sharp); or (integer) the largest whole multiple of the picture's height
+// whose width at 4:3 fits, bigger borders (every row then the same whole number of rows). Never
+// larger than 4096 x 3072.
 Rect letterbox(int out_w, int out_h, int pic_w, int pic_h, Scaling scaling);
+// Where a window of want_w x want_h (its inside, without the frame) goes on a screen whose usable
+// part (without panels, and without the frame the window manager adds) is `usable`: as asked where
+// it fits, else the largest of its shape that does, at least 1 x 1; centred in the usable part,
+// never above or left of it. Used at start and whenever the screen changes size.
+Rect window_on_screen(int want_w, int want_h, const Rect& usable);
 // The GPU's two steps for that rectangle.
 SharpSteps sharp_steps(int pic_w, int pic_h, const Rect& box);
 

@@ -8,8 +8,11 @@
 namespace zk {
 
 bool PlayerInput::key(const KeyDown& k) {
+    // A modifier alone is no key: pressed for one of the window's keys (Ctrl+F12), it must not
+    // resume the game.
+    if (k.key == KeyId::unknown) return false;
     if (paused_) {
-        // Any key resumes, and is the game's neither as a key nor as the text it types.
+        // Any key of the game's resumes, and is the game's neither as a key nor as the text it types.
         drop_text_ = true;
         return !k.repeat;
     }

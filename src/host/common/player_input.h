@@ -17,7 +17,8 @@ public:
     explicit PlayerInput(Platform& platform) : platform_(platform) {}
 
     // A key that is not one of the host's. Returns whether it resumes the paused game (it is then
-    // the game's neither as a key nor as the text it types).
+    // the game's neither as a key nor as the text it types); a modifier alone (KeyId::unknown)
+    // does nothing.
     bool key(const KeyDown& k);
     void text(const std::string& utf8);
     void pointer_motion(int dx);

@@ -2,8 +2,7 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <fstream>
+#include <csetjmp>
 
 namespace zk {
 namespace {
@@ -67,15 +66,6 @@ std::vector<std::uint8_t> encode_png(const Picture& picture, PngAlpha alpha) {
     return out;
 }
 
-bool write_png(const std::string& path, const Picture& picture, PngAlpha alpha) {
-    const std::vector<std::uint8_t> out = encode_png(picture, alpha);
-    if (out.empty()) return false;
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    f.close();
-    return static_cast<bool>(f);
-}
-
 bool decode_png(const std::uint8_t* data, std::size_t size, Picture& out) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -90,13 +80,6 @@ bool decode_png(const std::uint8_t* data, std::size_t size, Picture& out) {
     out.height = static_cast<int>(image.height);
     out.argb = std::move(pixels);
     return true;
-}
-
-bool read_png(const std::string& path, Picture& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return decode_png(bytes.data(), bytes.size(), out);
 }
 
 }  // namespace zk

@@ -2,14 +2,9 @@
 // name of its own (the web page keeps no files; it leaves this file out).
 #include "host/common/screenshot.h"
 
+#include "host/common/os.h"
 #include "host/common/save_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -18,10 +13,7 @@
 namespace zk {
 namespace {
 
-bool is_folder(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+using os::is_folder;
 
 // XDG_PICTURES_DIR="$HOME/Pictures" as xdg-user-dirs writes it: a quoted path, absolute or
 // starting with $HOME/.

@@ -7,14 +7,15 @@
 #include <system_error>
 #include <vector>
 
+#include "host/common/os.h"
+
 namespace zk {
 
 void ScreenshotSaver::tell(const std::string& line) { tell_("zun-korba: " + line, line); }
 
 void ScreenshotSaver::save(const Picture& picture, int width, int height) {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = os::local_time(now);
     if (!writer_) {
         // Scaled, encoded and kept away from the game's thread, in order: the platform keeps the
         // file where it keeps such things.

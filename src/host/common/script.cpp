@@ -91,28 +91,55 @@ void put_bytes(std::string& data, const void* p, std::size_t n) { data.append(st
 
 }  // namespace
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence of two or more bytes at text[i] and its code
+// point; 0 when none starts there (a stray or cut byte, an overlong form, a surrogate).
+std::size_t utf8_sequence(std::string_view text, std::size_t i, unsigned& cp) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned c = b(i);
+    const std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return 0;
+    cp = c & (0x7Fu >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (b(i + k) & 0x3Fu);
+    }
+    const unsigned least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+}  // namespace
+
 std::string quoted(std::string_view text, std::size_t limit) {
     std::string out = "'";
     std::size_t shown = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        // Cut before a byte that starts a character, so that no UTF-8 sequence is split.
-        if (shown >= limit && (c & 0xC0) != 0x80) {
+        if (shown >= limit) {
             out += "'...";
             return out;
         }
-        const bool c1_control = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                                static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-        if (c < 0x20 || c == 0x7F || c == '\\' || c1_control) {
-            char buf[8];
-            if (c1_control) {
-                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(text[++i]));
-            } else if (c == '\\') {
-                std::snprintf(buf, sizeof buf, "\\\\");
+        const auto c = static_cast<unsigned char>(text[i]);
+        char buf[16];
+        unsigned cp = 0;
+        if (c >= 0x80) {
+            // Nothing above ASCII reaches the terminal as it is (a binary file's bytes, a
+            // character that turns the line round): a character as \uXXXX, any other byte as \xNN.
+            if (const std::size_t n = utf8_sequence(text, i, cp)) {
+                std::snprintf(buf, sizeof buf, cp > 0xFFFF ? "\\U%08x" : "\\u%04x", cp);
+                i += n - 1;
             } else {
                 std::snprintf(buf, sizeof buf, "\\x%02x", c);
             }
             out += buf;
+        } else if (c < 0x20 || c == 0x7F || c == '\\') {
+            if (c == '\\')
+                out += "\\\\";
+            else {
+                std::snprintf(buf, sizeof buf, "\\x%02x", c);
+                out += buf;
+            }
         } else {
             out += static_cast<char>(c);
         }

@@ -113,7 +113,8 @@ Script parse_script(std::string_view text);
 // Game time a `wait` or a `run` may last before the runner gives up on it.
 constexpr double kWaitLimitSeconds = 3600.0;
 
-// What a message shows of text it rejects: control bytes as \xNN, cut after `limit` bytes
+// What a message shows of text it rejects, in plain ASCII for a terminal: control bytes and
+// bytes of no character as \xNN, characters beyond ASCII as \uXXXX, cut after `limit` of them
 // with "...".
 std::string quoted(std::string_view text, std::size_t limit = 40);
 

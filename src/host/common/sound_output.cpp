@@ -49,6 +49,7 @@ void SoundOutput::lost() {
     open_ = running_ = false;
     retry_at_ = platform_.now() + kAudioRetrySeconds;
     tell("the sound device is gone; playing silently");
+    told_no_sound_ = true;  // the looks for it that fail say nothing more
 }
 
 void SoundOutput::housekeeping(double now) {

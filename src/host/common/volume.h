@@ -15,8 +15,9 @@ public:
     // The factor on every sample: the level as a fraction, 0 when muted.
     float gain() const { return muted_ ? 0.0f : static_cast<float>(level_) / 100.0f; }
 
-    void louder() { level_ = clamp(level_ + kStep); }
-    void quieter() { level_ = clamp(level_ - kStep); }
+    // Whether the level changed (not at a limit).
+    bool louder() { return set(level_ + kStep); }
+    bool quieter() { return set(level_ - kStep); }
     void toggle_mute() { muted_ = !muted_; }
 
     // "volume 70", "volume 70, muted": the line the window prints when it changes.
@@ -24,6 +25,11 @@ public:
 
 private:
     static int clamp(int v) { return v < 0 ? 0 : v > 100 ? 100 : v; }
+    bool set(int v) {
+        const int before = level_;
+        level_ = clamp(v);
+        return level_ != before;
+    }
     int level_;
     bool muted_;
 };

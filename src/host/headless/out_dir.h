@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/common/os.h"
+
 namespace zk {
 
 // The runner's output folder, opened once. Files are written only inside it, whatever is in it:
@@ -25,7 +27,7 @@ public:
 
 private:
     std::string path_;
-    int fd_ = -1;
+    os::Folder folder_;
 };
 
 }  // namespace zk

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/sdl/pulse_probe.h"
+
 namespace zk {
 namespace {
 
@@ -24,9 +26,16 @@ void quiet_alsa() {
 AudioOpened SdlAudio::open(AudioSource& source) {
     close();
     AudioOpened out;
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        out.why_not = SDL_GetError();
-        return out;
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        // SDL's PulseAudio driver crashes at start on a server with no devices: asked first.
+        if (const PulseProbe pulse = probe_pulse_server(); !pulse.safe) {
+            out.why_not = pulse.why;
+            return out;
+        }
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            out.why_not = SDL_GetError();
+            return out;
+        }
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver && std::strcmp(driver, "dummy") == 0) {

@@ -26,7 +26,7 @@ struct SdlHostOptions {
     bool fullscreen = false;        // at start; Alt+Enter and F11 toggle it
     int volume = 100;               // 0..100; Ctrl+F11 and Ctrl+F12 step it
     bool muted = false;             // Ctrl+F8 toggles it
-    bool integer_scaling = false;   // whole multiples only, bigger borders
+    bool integer_scaling = false;   // whole multiples of the height at 4:3, bigger borders
     bool pause_on_focus_loss = false;
     std::ostream* notices = nullptr;  // one-line notices (no sound); standard error when null
     std::string screenshot_folder;    // where screenshots go; the pictures folder when empty

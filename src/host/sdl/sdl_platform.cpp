@@ -5,6 +5,7 @@
 #include <ctime>
 #include <thread>
 
+#include "host/common/os.h"
 #include "host/common/save_file.h"
 #include "host/common/screenshot.h"
 #include "host/sdl/keymap.h"
@@ -19,6 +20,10 @@ constexpr double kLongestWait = 0.1;
 constexpr double kPlainSleep = 0.004;
 // The window system is asked for events at most this often (a mouse sends up to 1000 a second).
 constexpr double kPumpEvery = 0.002;
+// The screen's size is looked at this often (a round trip to the X server).
+constexpr double kScreenLookEvery = 1.0;
+// A fullscreen asked this recently may not be carried out yet: what was asked stands for it.
+constexpr double kFullscreenSettles = 1.0;
 // Where its connection is watched, SDL is asked only when events came, and at least this often
 // for what it does besides reading them (a signal turned into a quit, the screen saver kept off,
 // a gamepad plugged in).
@@ -73,19 +78,12 @@ SdlPlatform::~SdlPlatform() {
 
 double SdlPlatform::now() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin_).count(); }
 
-TimeOfDay SdlPlatform::time_of_day() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t secs = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&secs, &local);
-    const auto since_second = now - std::chrono::system_clock::from_time_t(secs);
-    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_second).count();
-    return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(std::clamp(ms / 10, 0LL, 99LL))};
-}
+TimeOfDay SdlPlatform::time_of_day() { return os::time_of_day_now(); }
 
 void SdlPlatform::wait_until(double t) {
     for (;;) {
         if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;  // the kit takes it
+        if (QuitSignals::pending()) return;  // the kit's next poll quits
         const double left = t - now();
         if (left <= 0) return;
         if (left > kPlainSleep && x_.active()) {
@@ -115,7 +113,45 @@ void SdlPlatform::told_size(std::vector<PlatformEvent>& out) {
     out.push_back(Resized{w, h});
 }
 
+void SdlPlatform::follow_screen(double t) {
+    if (t - screen_looked_at_ < kScreenLookEvery) return;
+    screen_looked_at_ = t;
+    Rect screen;
+    const bool known = x_.screen_size(screen.w, screen.h);
+    Rect usable;
+    if (!window_.usable_bounds(known ? &screen : nullptr, usable)) return;
+    // The first look comes once the window manager has framed the window; after it, only a screen
+    // whose usable part changed (it shrank, a panel came) moves it: the player may put it where
+    // they like.
+    const bool changed = usable != usable_;
+    usable_ = usable;
+    if (placed_ && !changed) return;
+    placed_ = true;
+    window_.keep_on_screen(known ? &screen : nullptr);
+}
+
+bool SdlPlatform::fullscreen() const {
+    const bool asked = window_.fullscreen();
+    const double since =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - origin_).count() - fullscreen_asked_at_;
+    if (since < kFullscreenSettles) return asked;
+    // What the window manager shows: with none running, a fullscreen asked never happened, and
+    // one that starts later must be asked again.
+    const int shown = x_.fullscreen_shown();
+    return shown < 0 ? asked : shown == 1;
+}
+
+void SdlPlatform::set_fullscreen(bool on) {
+    // SDL asks only for a change of its own flag: where that is already `on`, it is turned the
+    // other way first, so that the request goes out again.
+    if (window_.fullscreen() == on) window_.set_fullscreen(!on);
+    window_.set_fullscreen(on);
+    fullscreen_asked_at_ = now();
+}
+
 void SdlPlatform::poll(std::vector<PlatformEvent>& out) {
+    follow_screen(now());
+    if (QuitSignals::take()) out.push_back(Quit{});
     if (!size_told_ || window_.take_size_changed()) told_size(out);
     // The game asks for input many times a frame; asking the window system each time costs a
     // round of system calls. It is asked at most every kPumpEvery, and SDL's own queue (events

@@ -11,6 +11,7 @@
 #include "host/common/platform.h"
 #include "host/sdl/audio.h"
 #include "host/sdl/picture_out.h"
+#include "host/sdl/quit_signals.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window.h"
 #include "host/sdl/x_watch.h"
@@ -33,8 +34,8 @@ public:
     void run_audio(bool on) override { audio_.run(on); }
     void close_audio() override { audio_.close(); }
     bool capture_pointer(bool on) override;
-    void set_fullscreen(bool on) override { window_.set_fullscreen(on); }
-    bool fullscreen() const override { return window_.fullscreen(); }
+    void set_fullscreen(bool on) override;
+    bool fullscreen() const override;
     Saved save_file(const std::string& name, const std::vector<std::uint8_t>& bytes) override;
 
     SdlWindow& window() { return window_; }
@@ -45,8 +46,11 @@ private:
     void told_size(std::vector<PlatformEvent>& out);
     // Whether SDL is to be asked for the window system's events now.
     bool pump_due(double t);
+    // Once a second: the window kept on its screen, which may have changed size.
+    void follow_screen(double t);
 
     std::chrono::steady_clock::time_point origin_;
+    QuitSignals quit_signals_;
     SdlWindow window_;
     PictureOut picture_;
     SdlAudio audio_;
@@ -57,6 +61,10 @@ private:
     double last_look_ = -1;  // the display's connection last looked at
     bool x_ready_ = false;   // a wait saw events come: SDL is asked at the next poll
     bool size_told_ = false;
+    double screen_looked_at_ = 0;       // the screen's size last looked at (0: the start)
+    Rect usable_;                       // its usable part then
+    bool placed_ = false;               // kept on the screen once its frame was known
+    double fullscreen_asked_at_ = -10;  // the last fullscreen asked of the window manager
     int told_w_ = 0, told_h_ = 0;
 };
 

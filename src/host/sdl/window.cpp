@@ -1,5 +1,6 @@
 #include "host/sdl/window.h"
 
+#include "host/common/frontend_rules.h"
 #include "host/sdl/window_icon.h"
 
 #include <algorithm>
@@ -61,15 +62,21 @@ SdlWindow::SdlWindow(const SdlHostOptions& options) {
     // A window is never larger than 8K, whatever is asked (--window, a resize by another
     // program): the surface and everything laid out for it stay bounded.
     const int w = std::clamp(options.width, 1, kMaxWindowWidth), h = std::clamp(options.height, 1, kMaxWindowHeight);
+    // Within the usable part of the screen (a small screen, a panel): a title bar off the screen
+    // cannot be taken to move the window back. The frame is known only later (keep_on_screen).
+    Rect at{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), w, h};
+    if (Rect usable; usable_bounds(nullptr, usable)) at = window_on_screen(w, h, usable);
     window_ = SDL_CreateWindow(
-        SdlHost::kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+        SdlHost::kTitle, at.x, at.y, at.w, at.h,
         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window_) {
         const std::string why = std::string("cannot open the window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw DisplayUnavailable(why);
     }
-    SDL_SetWindowMinimumSize(window_, 320, 240);
+    // No smaller than a quarter of 640 x 480, nor larger than the window fitted to the screen: a
+    // minimum the screen cannot hold would push the picture's bottom off it in fullscreen.
+    if (Rect usable; usable_bounds(nullptr, usable)) set_minimum_within(usable);
     SDL_SetWindowMaximumSize(window_, kMaxWindowWidth, kMaxWindowHeight);
     set_window_icon(window_);
     if (!no_graphics_card()) {
@@ -134,6 +141,43 @@ void SdlWindow::output_size(int& w, int& h) const {
         SDL_GetRendererOutputSize(renderer_, &w, &h);
     else
         SDL_GetWindowSizeInPixels(window_, &w, &h);
+}
+
+bool SdlWindow::usable_bounds(const Rect* screen, Rect& out) const {
+    const int index = window_ ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(index, &r) != 0 || r.w <= 0 || r.h <= 0) return false;
+    out = {r.x, r.y, r.w, r.h};
+    if (screen) {
+        const int x1 = std::max(out.x, screen->x), y1 = std::max(out.y, screen->y);
+        const int x2 = std::min(out.x + out.w, screen->x + screen->w),
+                  y2 = std::min(out.y + out.h, screen->y + screen->h);
+        // A screen that no longer holds the usable part SDL knows of: the screen itself.
+        out = x2 > x1 && y2 > y1 ? Rect{x1, y1, x2 - x1, y2 - y1} : *screen;
+    }
+    return out.w > 0 && out.h > 0;
+}
+
+void SdlWindow::set_minimum_within(const Rect& usable) {
+    const Rect least = window_on_screen(kMinWidth, kMinHeight, usable);
+    SDL_SetWindowMinimumSize(window_, least.w, least.h);
+}
+
+void SdlWindow::keep_on_screen(const Rect* screen) {
+    Rect usable;
+    if (fullscreen() || !usable_bounds(screen, usable)) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    const Rect inside{usable.x + left, usable.y + top, std::max(usable.w - left - right, 1),
+                      std::max(usable.h - top - bottom, 1)};
+    set_minimum_within(inside);
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    if (x >= inside.x && y >= inside.y && x + w <= inside.x + inside.w && y + h <= inside.y + inside.h) return;
+    const Rect r = window_on_screen(w, h, inside);
+    SDL_SetWindowSize(window_, r.w, r.h);
+    SDL_SetWindowPosition(window_, r.x, r.y);
 }
 
 bool SdlWindow::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "host/common/platform.h"
 #include "host/sdl/sdl_host.h"  // SdlHostOptions, DisplayUnavailable
 
 namespace zk {
@@ -29,10 +30,22 @@ public:
     bool fullscreen() const;
     void set_fullscreen(bool on);
 
+    // Brings the window (with its frame) back within the usable part of its screen when it is not
+    // (a screen smaller than the window asked, a screen that shrank), keeping its shape; in
+    // fullscreen the window manager sizes it. `screen`, when known, is the screen's size now,
+    // which SDL 2 does not follow.
+    void keep_on_screen(const Rect* screen);
+    // The usable part of the window's screen (without panels), cut to `screen` when given.
+    bool usable_bounds(const Rect* screen, Rect& out) const;
+
     static constexpr int kMaxWindowWidth = 7680, kMaxWindowHeight = 4320;
 
 private:
     void choose_renderer();
+    // The smallest the player may make the window: a quarter of 640 x 480, or what of that shape
+    // the screen holds (a minimum it cannot hold would push the picture's bottom off it).
+    void set_minimum_within(const Rect& usable);
+    static constexpr int kMinWidth = 320, kMinHeight = 240;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

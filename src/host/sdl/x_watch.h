@@ -18,8 +18,16 @@ public:
     // A connection that cannot be watched makes the watch inactive (and returns true).
     bool wait(double seconds);
 
+    // The X screen's size now (SDL 2 keeps the size a display had at start): false off X.
+    bool screen_size(int& w, int& h) const;
+    // Whether the window manager shows the window in fullscreen (its _NET_WM_STATE): 1 or 0, or
+    // -1 off X. SDL's own flag says only what was last asked, which no window manager may have
+    // carried out (none was running).
+    int fullscreen_shown() const;
+
 private:
-    void* display_ = nullptr;  // Display*
+    void* display_ = nullptr;   // Display*
+    unsigned long window_ = 0;  // Window
     int fd_ = -1;
 };
 
