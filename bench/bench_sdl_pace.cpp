@@ -28,6 +28,7 @@
 #include <vector>
 
 #include <SDL.h>
+#include "boundary/forwarding_host.h"
 #include "games/games.h"
 #include "games/play_field.h"
 #include "host/sdl/sdl_host.h"
@@ -37,7 +38,6 @@
 #include "scores/high_scores.h"
 #include "shell/program.h"
 #include "shell/screens.h"
-#include "support/forwarding_host.h"
 #include "support/game_time_host.h"
 
 namespace zk {
@@ -75,7 +75,7 @@ double peak_megabytes() {
 }
 
 // Passes the host's calls through, timing the presents and letting the run add input at each pump.
-class Tap final : public testing::ForwardingHost {
+class Tap final : public zk::ForwardingHost {
 public:
     using Inject = std::function<void(InputSink&, double game_time, bool playing)>;
     Tap(Host& inner, Inject inject) : ForwardingHost(inner), inject_(std::move(inject)) {}
@@ -257,7 +257,7 @@ double waiting_floor(double seconds) {
 // second, from its first wait for a key to a Space pressed `seconds` later.
 double still_screen(const SdlHostOptions& options, double seconds) {
     SdlHost sdl(options);
-    struct Waiter final : testing::ForwardingHost {
+    struct Waiter final : zk::ForwardingHost {
         using ForwardingHost::ForwardingHost;
         std::function<void(PumpReason)> on_pump;
         void pump(InputSink& sink, PumpReason why) override {

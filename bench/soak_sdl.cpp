@@ -27,10 +27,10 @@
 #include "app/recorder.h"
 #include "app/runner.h"
 #include "app/startup.h"
+#include "boundary/forwarding_host.h"
+#include "host/common/script.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/script.h"
 #include "host/sdl/sdl_host.h"
-#include "support/forwarding_host.h"
 #include "support/rng.h"
 
 namespace zk {
@@ -86,7 +86,7 @@ void type(const std::string& k) {
 
 // The random player, between the recorder and the real window: its events reach the game only
 // through SdlHost's own handling of SDL's queue.
-class SdlPlayer final : public testing::ForwardingHost {
+class SdlPlayer final : public zk::ForwardingHost {
 public:
     SdlPlayer(Host& inner, std::uint64_t seed, double play_seconds, bool quiet_keys, double steady_hz = 0)
         : ForwardingHost(inner),
@@ -189,7 +189,7 @@ Session run_session(std::uint64_t seed, double play_seconds, bool recording, boo
     SdlPlayer player(window, seed, play_seconds, quiet_keys, steady_hz);
     std::ostringstream err;
     const double cpu0 = cpu_seconds();
-    struct GameClock final : testing::ForwardingHost {
+    struct GameClock final : zk::ForwardingHost {
         using ForwardingHost::ForwardingHost;
         void game_time(double t) override {
             last = t;

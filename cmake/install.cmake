@@ -95,5 +95,28 @@ if(TARGET zun_korba_libretro)
   set(ZK_LIBRETRO_INFO_DIR ${CMAKE_INSTALL_DATADIR}/libretro/info CACHE STRING "Where its .info file is installed")
   install(TARGETS zun_korba_libretro LIBRARY DESTINATION ${ZK_LIBRETRO_DIR})
   install(FILES ${CMAKE_BINARY_DIR}/zun_korba_libretro.info DESTINATION ${ZK_LIBRETRO_INFO_DIR})
+
+  # GNOME Games lists the descriptors it finds beside the cores (libretro-gtk's core descriptor).
+  install(FILES ${ZK_PACKAGING}/zun-korba.libretro DESTINATION ${ZK_LIBRETRO_DIR})
+
+  # Kodi's game add-on, laid out as Debian's kodi-game-libretro-* packages lay theirs: the
+  # description, button map and texts among Kodi's shared add-ons, and beside Kodi's binary
+  # add-ons a link to the core in the libretro folder. The icon links to the installed one.
+  set(ZK_KODI_ID game.libretro.zun-korba)
+  set(ZK_KODI_DIR ${CMAKE_INSTALL_DATADIR}/kodi/addons/${ZK_KODI_ID} CACHE STRING "Where Kodi's game add-on is installed")
+  set(ZK_KODI_LIBDIR ${ZK_LIBRETRO_LIBDIR}/kodi/addons/${ZK_KODI_ID} CACHE STRING "Where the add-on's link to the core is installed")
+  set(ZK_KODI_GEN ${CMAKE_BINARY_DIR}/kodi)
+  configure_file(${ZK_PACKAGING}/kodi/addon.xml.in ${ZK_KODI_GEN}/addon.xml @ONLY)
+  file(RELATIVE_PATH ZK_KODI_CORE_LINK /${ZK_KODI_LIBDIR} /${ZK_LIBRETRO_DIR}/zun_korba_libretro.so)
+  file(RELATIVE_PATH ZK_KODI_ICON_LINK /${ZK_KODI_DIR}/resources
+       /${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps/zun-korba.png)
+  file(CREATE_LINK ${ZK_KODI_CORE_LINK} ${ZK_KODI_GEN}/zun_korba_libretro.so SYMBOLIC)
+  file(CREATE_LINK ${ZK_KODI_ICON_LINK} ${ZK_KODI_GEN}/icon.png SYMBOLIC)
+  install(FILES ${ZK_KODI_GEN}/addon.xml DESTINATION ${ZK_KODI_DIR})
+  install(DIRECTORY ${ZK_PACKAGING}/kodi/resources DESTINATION ${ZK_KODI_DIR})
+  install(FILES ${ZK_KODI_GEN}/icon.png DESTINATION ${ZK_KODI_DIR}/resources)
+  install(FILES ${ZK_KODI_GEN}/zun_korba_libretro.so DESTINATION ${ZK_KODI_LIBDIR})
+  # Kodi keeps save states only for a game started from a file: this one, which the core ignores.
+  install(FILES ${ZK_PACKAGING}/kodi/zun-korba.zkb DESTINATION ${CMAKE_INSTALL_DATADIR}/games/zun-korba)
 endif()
 # --- end of the libretro core block

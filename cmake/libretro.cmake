@@ -25,18 +25,18 @@ else()
   add_library(zk_fiber STATIC src/host/common/fiber.cpp)
   target_link_libraries(zk_fiber PUBLIC zk_host_common PRIVATE Boost::context)
 endif()
-zk_layer(zk_libretro host/libretro LINKS zk_headless SOURCES
-  core_state.cpp
-  frame_host.cpp)
+zk_layer(zk_libretro host/libretro LINKS zk_host_common SOURCES
+  libretro_platform.cpp
+  retro_frontend.cpp)
+target_include_directories(zk_libretro PUBLIC ${ZK_LIBRETRO_INCLUDE})
 
 # Every library the core holds is built position-independent, to go into a shared object.
-foreach(lib zk_input zk_screen zk_machine zk_games zk_scores zk_shell zk_host_common zk_headless zk_app zk_fiber
-            zk_libretro)
+foreach(lib zk_input zk_screen zk_machine zk_games zk_scores zk_shell zk_host_common zk_session zk_fiber zk_libretro)
   set_property(TARGET ${lib} PROPERTY POSITION_INDEPENDENT_CODE ON)
 endforeach()
 
 add_library(zun_korba_libretro SHARED src/app/libretro_core.cpp)
-target_link_libraries(zun_korba_libretro PRIVATE zk_app zk_libretro zk_fiber)
+target_link_libraries(zun_korba_libretro PRIVATE zk_session zk_libretro zk_fiber)
 target_include_directories(zun_korba_libretro PRIVATE ${ZK_LIBRETRO_INCLUDE})
 target_compile_definitions(zun_korba_libretro PRIVATE ZK_VERSION="${PROJECT_VERSION}")
 # The frontend sees the retro_* calls and nothing else, so that the core's own symbols never meet
@@ -54,11 +54,11 @@ set_target_properties(zun_korba_libretro PROPERTIES PREFIX "" OUTPUT_NAME zun_ko
 configure_file(${CMAKE_SOURCE_DIR}/src/host/libretro/zun_korba_libretro.info.in ${CMAKE_BINARY_DIR}/zun_korba_libretro.info @ONLY)
 
 if(ZK_TESTS)
-  # The core's host sees the kit and the runner's script reader, never the program above it.
+  # The core's own code sees the kit, never the runner or the program above it.
   foreach(kind pass fail)
-    set(header host/headless/script.h)
+    set(header host/common/script.h)
     if(kind STREQUAL "fail")
-      set(header app/startup.h)
+      set(header host/headless/headless_host.h)
     endif()
     add_test(NAME "Layers.zk_libretro.${kind}.${header}"
       COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER}
@@ -69,7 +69,6 @@ if(ZK_TESTS)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/layer_probes/zk_libretro)
   # The test frontend: our own small loader of the core (dlopen), against the headless runner.
   add_executable(zk_libretro_tests
-    tests/libretro/core_state_test.cpp
     tests/libretro/core_test.cpp)
   target_link_libraries(zk_libretro_tests PRIVATE zk_app zk_libretro GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
   target_include_directories(zk_libretro_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${ZK_LIBRETRO_INCLUDE})
@@ -86,6 +85,14 @@ if(ZK_TESTS)
              COMMAND ${CMAKE_SOURCE_DIR}/tests/libretro/retroarch_smoke.sh $<TARGET_FILE:zun_korba_libretro> $<TARGET_FILE:zun-korba-headless>
                      ${CMAKE_BINARY_DIR}/retroarch-smoke)
     set_tests_properties(RetroArch.TitleScreenUnderXvfb PROPERTIES LABELS libretro SKIP_RETURN_CODE 77 TIMEOUT 90)
+    # Kodi with the installed add-on and GNOME Games with the installed descriptor, each under
+    # Xvfb (about 40 and 30 s). Kodi's JSON-RPC port is fixed: one Kodi run at a time.
+    add_test(NAME Kodi.StandaloneAt4by3SavesAndLoadsUnderXvfb
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/frontends/kodi.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/kodi-run)
+    add_test(NAME GnomeGames.ListsStartsAndSteersUnderXvfb
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/frontends/gnome_games.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/gnome-games-run)
+    set_tests_properties(Kodi.StandaloneAt4by3SavesAndLoadsUnderXvfb GnomeGames.ListsStartsAndSteersUnderXvfb
+                         PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS frontends)
   endif()
 endif()
 

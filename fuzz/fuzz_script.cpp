@@ -19,9 +19,9 @@
 
 #include "app/runner.h"
 #include "app/startup.h"
+#include "boundary/forwarding_host.h"
 #include "fuzz_input.h"
 #include "host/headless/headless_host.h"
-#include "support/forwarding_host.h"
 
 using zk::fuzz::broken;
 using zk::fuzz::check;
@@ -56,7 +56,7 @@ double game_seconds_limit() {
 }
 
 // The headless host, stopped once the run has lasted the game seconds given.
-class Bounded final : public zk::testing::ForwardingHost {
+class Bounded final : public zk::ForwardingHost {
 public:
     Bounded(zk::Host& inner, double limit) : ForwardingHost(inner), limit_(limit) {}
     void game_time(double t) override {

@@ -99,23 +99,41 @@ void SessionRecorder::game_time(double t) {
 }
 
 void SessionRecorder::reach(double t) {
+    const std::string runs = runs_to(reached_, ends_at_, before_, t);
+    if (!runs.empty() && !failed_) buffer_ += runs, moves_open_ = false;
+}
+
+std::string SessionRecorder::runs_to(double& reached, double& ends_at, double before, double t) {
     // Nothing to add when the last run already ends at this pump (it may end a little before t).
-    if (!(t > reached_) || t == ends_at_) return;
-    ends_at_ = t;
+    if (!(t > reached) || t == ends_at) return {};
+    ends_at = t;
     // The runner ends a run when a pump's game time reaches its start plus its seconds, and starts
     // the next line there; so the sum, added up as it adds it, must land after the pump before
     // this one and not after this one: the length with the fewest digits that does. (The lines
     // before it were carried out at the pump where the last run ended: an earlier one, unless
     // that run ends after the one before this.)
-    while (t - reached_ > kWaitLimitSeconds / 2) {
+    std::string out;
+    while (t - reached > kWaitLimitSeconds / 2) {
         const double s = kWaitLimitSeconds / 2;
-        reached_ += s;
-        line(run_line(s));
+        reached += s;
+        out += run_line(s) + '\n';
     }
-    const double after = reached_ <= before_ ? before_ : -std::numeric_limits<double>::infinity();
-    const double s = run_seconds(reached_, after, t);
-    reached_ += s;
-    line(run_line(s));
+    const double after = reached <= before ? before : -std::numeric_limits<double>::infinity();
+    const double s = run_seconds(reached, after, t);
+    reached += s;
+    return out + run_line(s) + '\n';
+}
+
+std::string SessionRecorder::cut() const {
+    if (failed_) return {};
+    // Between pumps, the takes so far written: only motion given since the last take, which the
+    // next take finds, is in the program and not in the lines. It is given at the pump to come.
+    std::string out = buffer_;
+    if (counter_ != 0) {
+        double reached = reached_, ends_at = ends_at_;
+        out += runs_to(reached, ends_at, before_, t_) + mouse_line(counter_) + '\n';
+    }
+    return out;
 }
 
 void SessionRecorder::put_input() {
@@ -269,7 +287,7 @@ double SessionRecorder::play_clock(double game_seconds) {
 }
 
 void SessionRecorder::speaker(const ToneSchedule& tone) {
-    tones_.add(tone_log_line(tone));
+    if (count_tones_) tones_.add(tone_log_line(tone));
     inner_.speaker(tone);
 }
 

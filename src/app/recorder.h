@@ -51,6 +51,15 @@ public:
 
     bool failed() const { return failed_; }
     std::uint64_t bytes_written() const { return written_; }
+    // The tones' count and hash for the `expect` line. A replay that carries them (a libretro
+    // core's state) goes on from there, and counts none meanwhile.
+    const ToneLogHash& tone_log() const { return tones_; }
+    void count_tones(bool on) { count_tones_ = on; }
+    void go_on_from(const ToneLogHash& tones) { tones_ = tones; }
+    // What a replay that is to go on live from here needs after the lines written: those not
+    // written yet, and the motion the program holds that no take has found, at the pump to come
+    // (a libretro core's state, while the program waits between pumps).
+    std::string cut() const;
 
     // Host
     double monotonic_seconds() override { return inner_.monotonic_seconds(); }
@@ -78,6 +87,9 @@ private:
 
     // `run` lines so that the lines after them take effect at the pump at game time t.
     void reach(double t);
+    // The `run` lines from `reached` (where the runs so far end, at the pump at `ends_at`) to the
+    // pump at game time t, the pump before it at `before`.
+    static std::string runs_to(double& reached, double& ends_at, double before, double t);
     // The keys noted at this pump, as a line.
     void put_input();
     // The takes of the motion counter since the last pump (which was at game time t_), each with
@@ -120,6 +132,7 @@ private:
     bool quit_ = false;   // the session ended by QuitRequested or a host failure
     bool ended_ = false;  // the `expect` line is written
     ToneLogHash tones_;
+    bool count_tones_ = true;
 };
 
 }  // namespace zk

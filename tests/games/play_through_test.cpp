@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "boundary/forwarding_host.h"
 #include "host/headless/headless_host.h"
 #include "machine/machine.h"
-#include "support/forwarding_host.h"
 #include "support/play_rig.h"
 
 namespace zk {
@@ -211,7 +211,7 @@ namespace {
 // elapsed) reaches 0, at 59.5 s; game 1 reads the clock once per step of 100 moves, games 2 and 3
 // once per pass, so a round ends at the first reading after 59.5 s.
 TEST(RoundLength, ARoundEndsAtTheFirstReadingAfterFiftyNineAndAHalfSeconds) {
-    struct Watch final : testing::ForwardingHost {
+    struct Watch final : zk::ForwardingHost {
         using ForwardingHost::ForwardingHost;
         // The budget starts at the reading just before play, and ends at the last one in it.
         void playing(bool on) override {

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/runner.h"
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "input/errors.h"
 #include "screen/screen.h"
 

@@ -340,39 +340,43 @@ TEST_F(Kit, ALostSoundDeviceIsToldOnceHoweverLongItStaysAway) {
     EXPECT_EQ(said.str(), "zun-korba: the sound device is gone; playing silently\nzun-korba: sound is back\n");
 }
 
+// In play and outside it: outside, the d-pad also types the game's number (once a press).
 TEST_F(Kit, EachGamepadButtonReachesTheGameAsItsMouseButtonOrKey) {
     const struct {
         PadButton b;
-        std::vector<std::string> buttons, keys;
+        std::vector<std::string> buttons, keys, keys_outside_play;
         int motion_sign;  // the pointer's way after a moment held
     } cases[] = {
-        {PadButton::a, {"press 0", "release 0"}, {}, 0},
-        {PadButton::b, {"press 1", "release 1"}, {}, 0},
-        {PadButton::start, {}, {"\r"}, 0},
-        {PadButton::back, {}, {"\x1b"}, 0},
-        {PadButton::x, {}, {"Y"}, 0},
-        {PadButton::y, {}, {"N"}, 0},
-        {PadButton::dpad_left, {}, {}, -1},
-        {PadButton::dpad_right, {}, {}, 1},
-        {PadButton::dpad_up, {}, {}, 0},  // the game's pointer moves only across
-        {PadButton::dpad_down, {}, {}, 0},
+        {PadButton::a, {"press 0", "release 0"}, {}, {}, 0},
+        {PadButton::b, {"press 1", "release 1"}, {}, {}, 0},
+        {PadButton::start, {}, {"\r"}, {"\r"}, 0},
+        {PadButton::back, {}, {"\x1b"}, {"\x1b"}, 0},
+        {PadButton::x, {}, {"Y"}, {"Y"}, 0},
+        {PadButton::y, {}, {"N"}, {"N"}, 0},
+        {PadButton::dpad_left, {}, {}, {"1"}, -1},
+        {PadButton::dpad_right, {}, {}, {"3"}, 1},
+        {PadButton::dpad_up, {}, {}, {"2"}, 0},  // the game's pointer moves only across
+        {PadButton::dpad_down, {}, {}, {"\b"}, 0},
     };
-    kit().playing(true);
     platform.send(PadAdded{1});
     pump();
-    for (const auto& c : cases) {
-        game = Game{};
-        platform.send(PadButtonChange{1, c.b, true});
-        pump();
-        kit().sleep_until(kit().monotonic_seconds() + 0.2);
-        platform.send(PadButtonChange{1, c.b, false});
-        pump();
-        pump();
-        const int b = static_cast<int>(c.b);
-        EXPECT_EQ(game.buttons, c.buttons) << "pad button " << b;
-        EXPECT_EQ(game.keys, c.keys) << "pad button " << b;
-        EXPECT_EQ((game.motion > 0) - (game.motion < 0), c.motion_sign) << "pad button " << b;
-    }
+    for (const bool in_play : {true, false})
+        for (const auto& c : cases) {
+            kit().playing(in_play);
+            game = Game{};
+            platform.send(PadButtonChange{1, c.b, true});
+            pump();
+            kit().sleep_until(kit().monotonic_seconds() + 0.2);
+            platform.send(PadButtonChange{1, c.b, false});
+            pump();
+            pump();
+            const int b = static_cast<int>(c.b);
+            EXPECT_EQ(game.buttons, c.buttons) << "pad button " << b << (in_play ? " in play" : "");
+            EXPECT_EQ(game.keys, in_play ? c.keys : c.keys_outside_play)
+                << "pad button " << b << (in_play ? " in play" : "");
+            EXPECT_EQ((game.motion > 0) - (game.motion < 0), c.motion_sign)
+                << "pad button " << b << (in_play ? " in play" : "");
+        }
 }
 
 TEST(KitRules, GamepadStickPushAndPointerSpeed) {

@@ -25,4 +25,22 @@ fi
 if readelf -d "$core" | grep NEEDED | grep -Ei 'sdl|libx11|xcb'; then
   echo "the core links SDL or X11"; exit 1
 fi
-echo "installed: ${core#$dest} and ${info#$dest}"
+# Kodi's game add-on in Debian's layout and GNOME Games' descriptor, beside the core.
+kodi_share="$dest/usr/share/kodi/addons/game.libretro.zun-korba"
+kodi_lib="$dest/usr/lib/$arch/kodi/addons/game.libretro.zun-korba"
+grep -q '<supports_standalone>true</supports_standalone>' "$kodi_share/addon.xml"
+grep -q '<supports_vfs>true</supports_vfs>' "$kodi_share/addon.xml"
+for c in game.controller.default game.controller.mouse game.controller.keyboard; do
+  grep -q "<controller id=\"$c\"" "$kodi_share/resources/buttonmap.xml" || { echo "no button map for $c"; exit 1; }
+done
+grep -q 'id="zun_korba_picture"[^>]*default="960x720"' "$kodi_share/resources/settings.xml"
+[ -f "$kodi_share/resources/language/resource.language.en_gb/strings.po" ]
+[ "$(readlink -e "$kodi_lib/zun_korba_libretro.so")" = "$(readlink -e "$core")" ] || { echo "the add-on's library is not the core"; exit 1; }
+[ "$(readlink -e "$kodi_share/resources/icon.png")" = "$(readlink -e "$dest/usr/share/icons/hicolor/256x256/apps/zun-korba.png")" ]
+grep -q '<extensions>zkb</extensions>' "$kodi_share/addon.xml"
+[ -f "$dest/usr/share/games/zun-korba/zun-korba.zkb" ] || { echo "no game file for Kodi's save states"; exit 1; }
+descriptor="$dest/usr/lib/$arch/libretro/zun-korba.libretro"
+grep -qx 'Type=Game' "$descriptor"
+grep -qx 'Module=zun_korba_libretro.so' "$descriptor"
+grep -qx 'Icon=zun-korba' "$descriptor"
+echo "installed: ${core#$dest} and ${info#$dest}, Kodi's add-on and GNOME Games' descriptor"

@@ -7,9 +7,12 @@
 #include <cstdio>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/common/os.h"
@@ -116,10 +119,18 @@ public:
     std::vector<std::string> messages;
     retro_keyboard_event_t keyboard = nullptr;
     const retro_input_descriptor* descriptors = nullptr;
+    std::vector<std::pair<std::string, unsigned>> controllers;  // port 0's device types
     // The input the core reads.
     int mouse_dx = 0;  // each frame
     bool mouse_left = false, mouse_right = false;
-    std::uint16_t pad = 0;  // joypad buttons, bit per RETRO_DEVICE_ID_JOYPAD_*
+    std::uint16_t pad = 0;       // joypad buttons, bit per RETRO_DEVICE_ID_JOYPAD_*
+    std::int16_t stick_x = 0;    // the left stick, across
+    std::int16_t pointer_x = 0;  // RETRO_DEVICE_POINTER's position, -0x7fff..0x7fff (a frontend without one says 0)
+    // The core's options as the player set them (the key's value), and whether they changed since
+    // the core last asked; the options the core offered.
+    std::map<std::string, std::string> options;
+    bool options_changed = false;
+    std::map<std::string, std::string> offered;
 
     void (*api_version_dummy)() = nullptr;
     unsigned (*api_version)() = nullptr;
@@ -134,6 +145,7 @@ private:
         if (!f) throw std::runtime_error(std::string("missing ") + name);
     }
     static TestFrontend*& current() {
+        // The core may speak before retro_init (retro_set_environment), to the frontend being made.
         static TestFrontend* f = nullptr;
         return f;
     }
@@ -149,12 +161,31 @@ private:
             case RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK:
                 f.keyboard = static_cast<retro_keyboard_callback*>(data)->callback;
                 return true;
+            case RETRO_ENVIRONMENT_SET_CONTROLLER_INFO: {
+                f.controllers.clear();
+                const auto* port = static_cast<const retro_controller_info*>(data);
+                for (unsigned i = 0; i < port->num_types; ++i)
+                    f.controllers.emplace_back(port->types[i].desc, port->types[i].id);
+                return true;
+            }
             case RETRO_ENVIRONMENT_SET_SERIALIZATION_QUIRKS: f.quirks = *static_cast<std::uint64_t*>(data); return true;
             case RETRO_ENVIRONMENT_SET_MESSAGE:
                 f.messages.push_back(static_cast<retro_message*>(data)->msg);
                 return true;
             case RETRO_ENVIRONMENT_SHUTDOWN: f.shutdown = true; return true;
             case RETRO_ENVIRONMENT_GET_LOG_INTERFACE: static_cast<retro_log_callback*>(data)->log = &log; return true;
+            case RETRO_ENVIRONMENT_SET_VARIABLES:
+                for (auto* v = static_cast<const retro_variable*>(data); v->key; ++v) f.offered[v->key] = v->value;
+                return true;
+            case RETRO_ENVIRONMENT_GET_VARIABLE: {
+                auto* v = static_cast<retro_variable*>(data);
+                auto it = f.options.find(v->key);
+                v->value = it == f.options.end() ? nullptr : it->second.c_str();
+                return it != f.options.end();
+            }
+            case RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE:
+                *static_cast<bool*>(data) = std::exchange(f.options_changed, false);
+                return true;
             default: return false;
         }
     }
@@ -199,6 +230,8 @@ private:
             return 0;
         }
         if (device == RETRO_DEVICE_JOYPAD) return static_cast<std::int16_t>(id < 16 ? (f.pad >> id) & 1 : 0);
+        if (device == RETRO_DEVICE_ANALOG && id == RETRO_DEVICE_ID_ANALOG_X) return f.stick_x;
+        if (device == RETRO_DEVICE_POINTER && id == RETRO_DEVICE_ID_POINTER_X) return f.pointer_x;
         return 0;
     }
 
@@ -223,5 +256,31 @@ private:
     bool (*serialize_)(void*, std::size_t) = nullptr;
     bool (*unserialize_)(const void*, std::size_t) = nullptr;
 };
+
+// The busiest play a session sees, round after round, as a player at the keyboard and the mouse
+// gives it: the screens into a game, the game played to its end with the mouse always moving and
+// the button going down and up, and "y" to play again. A round lasts about 92 seconds.
+inline void busy_player(TestFrontend& f, long frame) {
+    constexpr long kPlay = 3960;  // 66 s: the game's minute and its ending
+    constexpr long kRound = 240 + 120 + 120 + 6 + 60 + 2 + 60 + 2 + 180 + 120 + kPlay + 360 + 120 + 120;
+    const long round = frame / kRound, k = frame % kRound;
+    f.mouse_dx = 0;
+    f.mouse_left = false;
+    if (k == 240 || k == 360) f.key(RETROK_SPACE, ' ');  // the title, the introduction
+    if (k >= 480 && k < 485) f.type(std::string(1, "Bench"[k - 480]));
+    if (k == 485) f.key(RETROK_RETURN);
+    if (k == 546) f.type("y");  // sound
+    if (k == 547) f.key(RETROK_RETURN);
+    if (k == 608) f.type(std::string(1, "123"[round % 3]));
+    if (k == 609) f.key(RETROK_RETURN);
+    if (k == 790 || k == 910) f.key(RETROK_SPACE, ' ');  // the demo, the points
+    if (k > 910 && k < 910 + kPlay) {
+        const long p = k - 910;
+        f.mouse_dx = static_cast<int>((p * 37) % 13) - 6;
+        f.mouse_left = p % 45 < 20;
+    }
+    if (k == 910 + kPlay + 360 || k == 910 + kPlay + 480) f.key(RETROK_SPACE, ' ');  // the end, the points
+    if (k == 910 + kPlay + 599) f.type("y");                                         // again
+}
 
 }  // namespace zk::test

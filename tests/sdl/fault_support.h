@@ -25,8 +25,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "boundary/forwarding_host.h"
 #include "boundary/host.h"
-#include "support/forwarding_host.h"
 
 extern char** environ;
 

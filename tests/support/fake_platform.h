@@ -18,7 +18,10 @@ public:
     int audio_rate = 48000;  // 0: no sound device
     int audio_buffer = 512;
     bool refuse_capture = false;
-    std::string refuse_save;  // when set, save_file fails for this reason
+    std::string refuse_save;      // when set, save_file fails for this reason
+    bool frontend_keeps = false;  // its frontend keeps the host keys, the pointer and the notices
+    bool exact_audio = false;     // pulled a frame's share at the frame's time (a libretro core)
+    bool no_real_time = false;    // its clock is the game time told (as the runner's, a core's)
     // Called at every wait, before the clock moves: a test's events at a time.
     std::function<void(FakePlatform&)> on_wait;
 
@@ -71,7 +74,7 @@ public:
         if (audio_rate <= 0) return {0, 0, "no device here"};
         source = &s;
         audio_running = true;
-        return {audio_rate, audio_buffer, {}};
+        return {audio_rate, audio_buffer, {}, exact_audio};
     }
     void run_audio(bool on) override { audio_running = on; }
     void close_audio() override {
@@ -90,6 +93,11 @@ public:
         if (!refuse_save.empty()) return {false, "/shots", refuse_save};
         files.emplace_back(name, bytes.size());
         return {true, "/shots/" + name, {}};
+    }
+    bool frontend_owns(FrontendFeature) const override { return frontend_keeps; }
+    bool real_time() const override { return !no_real_time; }
+    void game_time(double game_t) override {
+        if (no_real_time) t = game_t;
     }
 };
 

@@ -12,4 +12,4 @@ if [ ! -d "$root/tests/web/node_modules/puppeteer-core" ]; then
   echo "run_web_test: puppeteer-core is not installed in tests/web (make web); skipped"
   exit 77
 fi
-exec timeout 220 node "$root/tests/web/web_test.mjs" "$web" "$1" "${ZK_WEB_TEST_OUT:-$web/test-out}"
+exec timeout 280 node "$root/tests/web/web_test.mjs" "$web" "$1" "${ZK_WEB_TEST_OUT:-$web/test-out}"

@@ -883,6 +883,100 @@ async function everyGame(browser, label, url) {
   await page.close();
 }
 
+// --- A gamepad alone (the Gamepad API stubbed, standard mapping) from the title to the closing
+// notice through games 1, 2 and 3: Start goes on and leaves the name empty, X answers the sound
+// question, the d-pad's left, up and right type the game's number, A throws and Back ends the
+// game, X plays more. Each game's points screen is the runner's for the same keys.
+const padDir = path.join(outDir, 'runner-pad');
+const padScript = ['time 10:00:00.00'];
+for (const game of [1, 2, 3]) {
+  padScript.push('wait', 'key Space', 'wait', 'key Space', 'wait', 'key Enter', 'wait', 'key Y', 'key Enter',
+                 'wait', `type ${game}`, 'key Enter', 'run 2', 'key Space', 'wait', `dump pad_points${game}.bin`,
+                 'key Space', 'run 1', 'key Esc', 'wait', 'key Space', 'wait', 'key Space', 'wait',
+                 game < 3 ? 'key Y' : 'key Enter');
+}
+padScript.push('wait', 'key Space');
+const padLog = runRunner(headlessBin, padScript.join('\n') + '\n', padDir);
+check(padLog[padLog.length - 1] === 'end 0', 'the runner plays the gamepad\'s keys through', padLog[padLog.length - 1]);
+
+async function padOnly(browser, label, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.setViewport({width: 1300, height: 995, deviceScaleFactor: 1});
+  await page.evaluateOnNewDocument(pageSetup([10, 0, 0, 0]));
+  await page.goto(url, {waitUntil: 'load', timeout: 15000});
+  await settled(page, 'title');
+  await page.evaluate(() => {
+    const pad = {index: 0, id: 'test pad', connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                 buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+    window.__zkPad = pad;
+    navigator.getGamepads = () => [pad];
+    window.dispatchEvent(new Event('gamepadconnected'));
+  });
+  const B = {a: 0, x: 2, back: 8, start: 9, up: 12, left: 14, right: 15};
+  const hold = (b, on) => page.evaluate((b, on) => { window.__zkPad.buttons[b].pressed = on; }, b, on);
+  const press = async (b) => {
+    await hold(b, true);
+    await sleep(120);
+    await hold(b, false);
+    await sleep(120);
+  };
+  const tip = await page.evaluate(() => document.getElementById('tip').textContent);
+  check(tip.includes('d-pad types the game number'), `${label}: the hint tells a pad player the buttons`, tip);
+  const digit = {1: B.left, 2: B.up, 3: B.right};
+  const seen = [];
+  for (const game of [1, 2, 3]) {
+    await settled(page, `title before game ${game}`);
+    await press(B.start);
+    await sleep(200);
+    await settled(page, 'introduction');
+    await press(B.start);
+    await waitIn(page, 'the name', () => window.zkState.lineEntry && window.zkState.waiting);
+    await press(B.start);
+    await sleep(200);
+    await press(B.x);
+    await press(B.start);
+    await sleep(200);
+    await press(digit[game]);
+    await press(B.start);
+    await sleep(1500);
+    await press(B.start);  // the instructions and the bouncing ball
+    await sleep(300);
+    await settled(page, `points before game ${game}`);
+    await holdScreen(page, label, `points-before-game${game}`, want_pad(`pad_points${game}.bin`));
+    await press(B.start);
+    await waitIn(page, `game ${game}`, () => window.zkState.playing, 5000);
+    const before = await state(page);
+    await hold(B.right, true);
+    await sleep(500);
+    await hold(B.right, false);
+    await press(B.a);
+    const after = await state(page);
+    await press(B.back);
+    await waitIn(page, `game ${game} to end`, () => !window.zkState.playing, 10000);
+    seen.push(`game ${game}: motion ${after.motion - before.motion}, presses ${after.presses - before.presses}`);
+    await settled(page, 'end screen');
+    await press(B.start);
+    await sleep(300);
+    await settled(page, 'points after');
+    await press(B.start);
+    await sleep(300);
+    await settled(page, 'play again');
+    await press(game < 3 ? B.x : B.start);
+    await sleep(300);
+  }
+  await settled(page, 'closing notice');
+  await press(B.start);
+  await waitIn(page, 'the program to end', () => window.zkState.ended, 5000);
+  const s = await state(page);
+  check(s.status === 0 && errors.length === 0 && seen.every((l) => !l.includes('motion 0')),
+        `${label}: a gamepad alone played games 1, 2 and 3 and the program to its end`,
+        `${seen.join('; ')}; status ${s.status}, page errors ${JSON.stringify(errors)}`);
+  await page.close();
+}
+const want_pad = (name) => dumpRgb(path.join(padDir, name));
+
 // --- A recording replayed in the page, in the window and headless: the same log (every tone,
 // mode change and the check of the end), the same dumps byte for byte and the same snapshots
 // pixel for pixel. The recording is the server play-through's, with a dump every 4 lines and a
@@ -1106,6 +1200,7 @@ try {
   await sharpSizes(browser, 'sharp', `${base}/index.html`);
   await offline(browser, 'offline', `${base}/index.html`);
   await lockRules(browser, 'lock', `${base}/index.html`);
+  await padOnly(browser, 'pad', `${base}/index.html`);
   await soundRules('sound', `${base}/index.html`);
   await everyGame(browser, 'check', `${base}/check/index.html`);
   await replayChecked(browser, 'replay-check', `${base}/check/index.html`);

@@ -7,8 +7,9 @@
 #include <utility>
 
 #include "host/common/os.h"
+#include "host/common/recording_format.h"
+#include "host/common/save_state.h"
 #include "host/common/session_hash.h"
-#include "host/libretro/core_state.h"
 #include "libretro/test_frontend.h"
 
 namespace {
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
         zk::test::TestFrontend f(argv[1]);
         if (!f.load_game()) throw std::runtime_error("retro_load_game failed");
         // A fixed time of day, as a state of no frames gives it.
-        const std::string start = zk::write_state(zk::CoreState{{10, 0, 0, 0}, 0, {}}, ZK_VERSION);
+        const std::string start = zk::write_state({zk::time_line({10, 0, 0, 0}) + "\n", 0, 0, 0, {}}, ZK_VERSION);
         if (!f.unserialize(start)) throw std::runtime_error("the starting state was refused");
         std::printf("picture %ux%u\n", f.width, f.height);
         for (long frame = 0; frame < 1200 && !f.shutdown; ++frame) {

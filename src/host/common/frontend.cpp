@@ -43,7 +43,14 @@ Frontend::~Frontend() {
 
 void Frontend::play_script(ScriptPlayer& player) {
     script_ = &player;
-    input_.scripted(true);
+    input_.scripted(!player.hands_over());
+}
+
+void Frontend::take_over_from_script() {
+    if (!script_ || !script_->hands_over()) return;
+    // The buttons the recording holds down are the devices' to let go.
+    input_.assume_down(script_->buttons_held());
+    if (script_->handed_over()) script_ = nullptr;
 }
 
 // --- the clock
@@ -53,10 +60,13 @@ TimeOfDay Frontend::time_of_day() { return script_ ? script_->start() : platform
 void Frontend::game_time(double t) {
     game_t_ = t;
     platform_.game_time(t);
+    // With no real time the game's own time is the clock: a loop-owning platform's frame ends here.
+    if (!real_time()) platform_.wait_until(clock_.platform_time(t));
 }
 
 double Frontend::play_clock(double game_seconds) {
-    if (script_)
+    // A recording's clock while it lasts; the game's own once it has handed over.
+    if (script_ && !(script_->hands_over() && script_->ended()))
         if (const auto clock = script_->play_clock()) return *clock;
     return real_time() ? monotonic_seconds() : game_seconds;
 }
@@ -77,6 +87,7 @@ void Frontend::sleep_until(double t) {
 }
 
 void Frontend::pump(InputSink& sink, PumpReason why) {
+    take_over_from_script();
     poll_events();
     hold_while_paused();
     housekeeping();
@@ -85,9 +96,10 @@ void Frontend::pump(InputSink& sink, PumpReason why) {
     const InputQueue::Delivered d = input_.deliver(sink, why);
     if (input_.quitting()) throw QuitRequested();
     // A still screen waiting for a key: nothing to do until an event comes, the picture's blink
-    // changes or the sound falls idle. The game's time stands still meanwhile, as in a stall.
-    if (why == PumpReason::waiting_for_key && !scripted && d.keys == 0 && d.presses == 0 && d.motion == 0 &&
-        !sink.keys_waiting() && picture_.last_screen())
+    // changes or the sound falls idle. The game's time stands still meanwhile, as in a stall. (With
+    // no real time there is nothing to wait for: the game's time goes on.)
+    if (why == PumpReason::waiting_for_key && real_time() && !scripted && d.keys == 0 && d.presses == 0 &&
+        d.motion == 0 && !sink.keys_waiting() && picture_.last_screen())
         wait_idle(sink);
 }
 
@@ -159,6 +171,7 @@ void Frontend::handle(const PlatformEvent& event) {
 void Frontend::key_down(const KeyDown& k) {
     if (const HostKey hk = host_key(k.key, k.mods); hk != HostKey::none) {
         // Host keys never reach the game; held down, only the volume steps repeat.
+        if (platform_.frontend_owns(FrontendFeature::host_keys)) return;
         if (!k.repeat || repeats(hk) || hk == HostKey::release_pointer) host_key_pressed(hk, k.repeat);
         return;
     }
@@ -221,6 +234,8 @@ void Frontend::present(const Screen& s) {
 void Frontend::tell(const std::string& line) { tell_player("zun-korba: " + line, line); }
 
 void Frontend::tell_player(const std::string& terminal_line, const std::string& picture_line) {
+    if (platform_.frontend_owns(FrontendFeature::notices))
+        return to_terminal_(picture_line.empty() ? terminal_line : picture_line);
     to_terminal_(terminal_line);
     if (!picture_line.empty()) picture_.show_notice(picture_line, platform_.now());
 }

@@ -54,7 +54,9 @@ public:
 
     // Plays a script (a recording) into the game from the next pump on: its keys, motion, buttons,
     // time of day and play clock are the game's, and the devices give only the host's keys and
-    // quitting (the player watches; the pointer stays free). The player outlives the frontend's use.
+    // quitting (the player watches; the pointer stays free). A player that hands over at its end
+    // (a state being loaded) leaves the devices live, and the game theirs once it has ended. The
+    // player outlives the frontend's use.
     void play_script(ScriptPlayer& player);
 
     // --- state, for tests and measurements
@@ -78,6 +80,8 @@ public:
     // thread, in order; its line is told at a later pump.
     void save_screenshot_now();
     void finish_screenshots() { screenshots_.report(true); }
+    // The sample clock the platform pulls, as a state carries it (a libretro core's).
+    ToneClock& tone_clock() { return sound_.tone_clock(); }
     // Takes the platform's events now (sleep_until and pump do).
     void poll_events();
 
@@ -91,6 +95,7 @@ private:
     void hold_while_paused();
     void wait_idle(InputSink& sink);
     void housekeeping() { sound_.housekeeping(platform_.now()); }
+    void take_over_from_script();
 
     Platform& platform_;
     std::function<void(const std::string&)> to_terminal_;

@@ -173,7 +173,7 @@ std::string key_code_for(KeyId key, unsigned mods) {
     }
 }
 
-PadAction pad_action(PadButton b) {
+PadAction pad_action(PadButton b, bool playing) {
     switch (b) {
         case PadButton::a: return {0, {}};
         case PadButton::b: return {1, {}};
@@ -181,7 +181,15 @@ PadAction pad_action(PadButton b) {
         case PadButton::back: return {-1, std::string(1, kEsc)};
         case PadButton::x: return {-1, "Y"};
         case PadButton::y: return {-1, "N"};
-        default: return {};  // the d-pad moves the pointer
+        default: break;
+    }
+    if (playing) return {};  // the d-pad steers, and no key of it ends game 2
+    switch (b) {
+        case PadButton::dpad_left: return {-1, "1"};
+        case PadButton::dpad_up: return {-1, "2"};
+        case PadButton::dpad_right: return {-1, "3"};
+        case PadButton::dpad_down: return {-1, std::string(1, kBackspace)};
+        default: return {};
     }
 }
 

@@ -44,12 +44,14 @@ std::string key_code_for(KeyId key, unsigned mods);
 
 // The gamepad as the mouse and a few keys. The stick (past a dead zone) and the d-pad move the
 // pointer at a speed that grows the longer it is pushed, in pointer units per second of host
-// time; A is the left button, B the right, Start Enter, Back Esc, X "Y" and Y "N".
+// time; A is the left button, B the right, Start Enter, Back Esc, X "Y" and Y "N". Outside play
+// (`playing` false) the d-pad types what the control panel asks for that no other button gives:
+// left "1", up "2", right "3" (the game's number), down Backspace (a digit typed by mistake).
 struct PadAction {
     int button = -1;  // mouse button 0/1, or -1
     std::string key;  // a poll_key code, or empty
 };
-PadAction pad_action(PadButton b);
+PadAction pad_action(PadButton b, bool playing);
 // How far a stick's axis (-1..1) is pushed past its dead zone, 0..1.
 double pad_push(double axis);
 // The pointer's speed (units per second) for a push of 0..1 held for `held` seconds.

@@ -32,6 +32,9 @@ public:
     // which: 0 left, 1 right, 2 middle.
     void button(int which, bool down);
     void swallow_click(int which) { swallowed_ |= 1 << which; }
+    // The game was told elsewhere (a script played before the devices took over) that these
+    // buttons are down, as bits: their releases reach it.
+    void assume_down(int buttons) { delivered_buttons_ = buttons; }
     // The pointer left the game with buttons held: the game is told they were let go, at once
     // (even a press that came with it).
     void release_held_buttons();

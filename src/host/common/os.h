@@ -130,11 +130,7 @@ public:
     void remove(const std::string& name) const;
 
 private:
-    // Windows: the full path of `name` inside the folder, or false and why it cannot be one.
-    bool member(const std::string& name, std::wstring& full, std::string& why) const;
-
     std::intptr_t handle_ = -1;  // a descriptor, or a HANDLE
-    std::wstring path_;          // Windows: the folder's full path, held open by the handle
 };
 
 // The program's process id, for temporary names.

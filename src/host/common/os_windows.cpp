@@ -1,6 +1,7 @@
 // The system seam on Windows: UTF-16 paths and handles (CreateFileW and its kin), never the C
 // runtime's text mode.
 #include <windows.h>
+#include <winternl.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -11,6 +12,7 @@
 #include <climits>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "host/common/os.h"
 
@@ -339,27 +341,68 @@ Folder::~Folder() {
     if (handle_ != -1) CloseHandle(handle_of(handle_));
 }
 
-Folder::Folder(Folder&& other) noexcept : handle_(std::exchange(other.handle_, -1)), path_(std::move(other.path_)) {}
+Folder::Folder(Folder&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
 
 Folder& Folder::operator=(Folder&& other) noexcept {
     if (this != &other) {
         if (handle_ != -1) CloseHandle(handle_of(handle_));
         handle_ = std::exchange(other.handle_, -1);
-        path_ = std::move(other.path_);
     }
     return *this;
 }
 
 bool Folder::is_open() const { return handle_ != -1; }
 
-// Each folder is held open without FILE_SHARE_DELETE while it is used: it cannot be renamed,
-// removed or put back as a link or a junction meanwhile, so a path made of held folders (in the
-// \\?\ form, which Windows takes as it is: no "..", no device names) reaches the one checked.
+namespace {
+
+// One name inside a folder, as UTF-16; false and why when it cannot be one.
+bool component(const std::string& name, std::wstring& w, std::string& why) {
+    if (!wide(name, w)) {
+        why = kNotUtf8;
+        return false;
+    }
+    if (!plain_component(w) || w.size() > 32767) {
+        why = kNotAName;
+        return false;
+    }
+    return true;
+}
+
+// Opens `name` inside the folder `root` by its handle, as openat does with a descriptor: the name is
+// looked up in that folder whatever becomes of the path that led to it, and a reparse point (a
+// symbolic link, a junction) at the name is opened itself, never followed.
+HANDLE open_at(std::intptr_t root, const std::wstring& name, ACCESS_MASK access, ULONG share, ULONG disposition,
+               ULONG options, DWORD& error) {
+    UNICODE_STRING us;
+    us.Buffer = const_cast<wchar_t*>(name.c_str());
+    us.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    us.MaximumLength = us.Length;
+    OBJECT_ATTRIBUTES oa;
+    InitializeObjectAttributes(&oa, &us, OBJ_CASE_INSENSITIVE, handle_of(root), nullptr);
+    IO_STATUS_BLOCK io{};
+    HANDLE h = nullptr;
+    const NTSTATUS status =
+        NtCreateFile(&h, access | SYNCHRONIZE, &oa, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share, disposition,
+                     options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+    if (status < 0) {
+        error = RtlNtStatusToDosError(status);
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
+
+}  // namespace
+
+// Each folder is held by its handle, opened without FILE_SHARE_DELETE: it can be neither renamed
+// nor removed (nor put back as a junction) while it is used, and every name is opened relative to
+// the handle.
 std::string Folder::open(const std::string& path) {
     std::wstring w;
     if (!wide(path.empty() ? "." : path, w)) return kNotUtf8;
-    const HANDLE h = CreateFileW(w.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE h = CreateFileW(w.c_str(), kFolderAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return last_error();
     bool ok = false;
     const auto info = info_of(h, ok);
@@ -368,76 +411,43 @@ std::string Folder::open(const std::string& path) {
         CloseHandle(h);
         return why;
     }
-    // Where it really is, links on the way resolved once, now.
-    std::wstring full(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetFinalPathNameByHandleW(h, full.data(), static_cast<DWORD>(full.size()),
-                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0) {
-            const std::string why = last_error();
-            CloseHandle(h);
-            return why;
-        }
-        if (n < full.size()) {
-            full.resize(n);
-            break;
-        }
-        full.resize(n + 1);
-    }
-    while (!full.empty() && full.back() == L'\\') full.pop_back();  // a drive's root: "\\?\C:\"
     *this = Folder();
     handle_ = to_int(h);
-    path_ = full.rfind(L"\\\\?\\", 0) == 0 ? full : L"\\\\?\\" + full;
     return {};
 }
 
-bool Folder::member(const std::string& name, std::wstring& full, std::string& why) const {
-    std::wstring w;
-    if (!wide(name, w)) {
-        why = kNotUtf8;
-        return false;
-    }
-    if (!plain_component(w)) {
-        why = kNotAName;
-        return false;
-    }
-    full = path_ + L"\\" + w;
-    return true;
-}
-
 Folder::Sub Folder::open_sub(const std::string& name, Folder& out, std::string& why) const {
-    std::wstring full;
-    if (!member(name, full, why)) return Sub::failed;
-    const HANDLE h = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    std::wstring w;
+    if (!component(name, w, why)) return Sub::failed;
+    DWORD error = 0;
+    const HANDLE h = open_at(handle_, w, kFolderAccess, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN, 0, error);
     if (h == INVALID_HANDLE_VALUE) {
-        why = last_error();
+        why = error_text(error);
         return Sub::failed;
     }
     bool ok = false;
     const auto info = info_of(h, ok);
     if (!ok || is_reparse_point(info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        const std::string failure = ok ? "" : last_error();
         CloseHandle(h);
         if (ok) return Sub::not_a_folder;
-        why = last_error();
+        why = failure;
         return Sub::failed;
     }
     out = Folder();
     out.handle_ = to_int(h);
-    out.path_ = full;
     return Sub::ok;
 }
 
 Folder::Entry Folder::entry(const std::string& name, std::string& why) const {
-    std::wstring full;
-    if (!member(name, full, why)) return Entry::failed;
-    const HANDLE h =
-        CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    std::wstring w;
+    if (!component(name, w, why)) return Entry::failed;
+    DWORD error = 0;
+    const HANDLE h = open_at(handle_, w, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             FILE_OPEN, 0, error);
     if (h == INVALID_HANDLE_VALUE) {
-        const DWORD e = GetLastError();
-        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return Entry::absent;
-        why = error_text(e);
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Entry::absent;
+        why = error_text(error);
         return Entry::failed;
     }
     bool ok = false;
@@ -455,23 +465,49 @@ Folder::Entry Folder::entry(const std::string& name, std::string& why) const {
 
 WriteFile Folder::create_new(const std::string& name, std::string& why, bool* exists) const {
     if (exists) *exists = false;
-    std::wstring full;
-    if (!member(name, full, why)) return {};
-    return WriteFile(create_exclusively(full, why, exists));
+    std::wstring w;
+    if (!component(name, w, why)) return {};
+    DWORD error = 0;
+    // FILE_CREATE: nothing already there is opened, a link at the name included.
+    const HANDLE h =
+        open_at(handle_, w, FILE_GENERIC_WRITE, FILE_SHARE_READ, FILE_CREATE, FILE_NON_DIRECTORY_FILE, error);
+    if (h == INVALID_HANDLE_VALUE) {
+        if (exists) *exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        why = error_text(error);
+    }
+    return WriteFile(to_int(h));
 }
 
 std::string Folder::rename(const std::string& from, const std::string& to) const {
     std::wstring a, b;
     std::string why;
-    if (!member(from, a, why) || !member(to, b, why)) return why;
-    if (!MoveFileExW(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING)) return last_error();
-    return {};
+    if (!component(from, a, why) || !component(to, b, why)) return why;
+    DWORD error = 0;
+    const HANDLE h = open_at(handle_, a, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+                             FILE_NON_DIRECTORY_FILE, error);
+    if (h == INVALID_HANDLE_VALUE) return error_text(error);
+    // The new name in the same folder, by its handle too; a file there is replaced in one step.
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFORMATION) + b.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = handle_of(handle_);
+    info->FileNameLength = static_cast<ULONG>(b.size() * sizeof(wchar_t));
+    std::copy(b.begin(), b.end(), info->FileName);
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status =
+        NtSetInformationFile(h, &io, info, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+    CloseHandle(h);
+    return status < 0 ? error_text(RtlNtStatusToDosError(status)) : std::string();
 }
 
 void Folder::remove(const std::string& name) const {
-    std::wstring full;
+    std::wstring w;
     std::string why;
-    if (member(name, full, why)) DeleteFileW(full.c_str());
+    DWORD error = 0;
+    if (!component(name, w, why)) return;
+    const HANDLE h = open_at(handle_, w, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+                             FILE_NON_DIRECTORY_FILE | FILE_DELETE_ON_CLOSE, error);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
 }
 
 unsigned long process_id() { return GetCurrentProcessId(); }

@@ -198,6 +198,9 @@ struct AudioOpened {
     int rate = 0;         // samples per second, mono float; 0: no sound (why_not says why)
     int buffer = 0;       // how many samples one pull asks for, at most (for the kit's latency)
     std::string why_not;  // "the dummy audio driver", SDL's error...
+    // Pulled exactly once a frame, each pull the frame's share at the frame's own time (a libretro
+    // core): no latency to hide, and the sample clock never slides.
+    bool exact = false;
 };
 
 // What became of a file saved: where it went (a path), or where it could not go and why.
@@ -205,6 +208,13 @@ struct Saved {
     bool ok = false;
     std::string where;  // the path written; when it failed, the folder (may be empty)
     std::string why;    // when it failed, in a few words
+};
+
+// What the device's own frontend may keep for itself (a libretro frontend keeps them all).
+enum class FrontendFeature : std::uint8_t {
+    host_keys,  // fullscreen, pause, volume, screenshots: the kit drops those keys unused
+    pointer,    // the pointer reaches the game always; the kit never captures or releases it
+    notices,    // the host's lines go to FrontendOptions::notices only, never over the picture
 };
 
 // --- the device ----------------------------------------------------------------------------
@@ -246,10 +256,16 @@ public:
     // Told whenever it changes: a click now takes the pointer (in play, while it is free). A
     // platform that may capture only while it handles the player's gesture asks for it then.
     virtual void click_takes_pointer(bool on) { (void)on; }
+    // Whether the device's frontend keeps this for itself; a window keeps none.
+    virtual bool frontend_owns(FrontendFeature f) const {
+        (void)f;
+        return false;
+    }
 
-    // --- what a platform with no real time needs (the headless runner); the defaults are a
-    // window's. With no real time, now() is the game time told, the kit never sleeps, and the
-    // play clock is the game time.
+    // --- what a platform with no real time needs (the headless runner, a libretro core); the
+    // defaults are a window's. With no real time, now() is the game time told, the play clock is
+    // the game time, and the kit waits only until each game time as it is told (the runner returns
+    // at once, a core's frame ends there).
     virtual bool real_time() const { return true; }
     // The game time, before every pump.
     virtual void game_time(double t) { (void)t; }

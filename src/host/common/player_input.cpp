@@ -35,7 +35,7 @@ void PlayerInput::pointer_motion(int dx) {
 void PlayerInput::mouse_button(int b, bool down) {
     if (b < 0 || b >= 3) return;
     if (scripted_ || (down && paused_)) return;
-    if (down && playing_ && !captured_) {
+    if (down && playing_ && !captured_ && !frontend_pointer()) {
         capture(true);  // this click only takes the pointer back
         queue_.swallow_click(b);
         return;
@@ -78,6 +78,7 @@ void PlayerInput::let_pointer_go() {
 
 void PlayerInput::playing(bool on) {
     playing_ = on;
+    if (frontend_pointer()) return;  // the device's frontend keeps the pointer
     if (on && !scripted_)
         capture(true);
     else if (captured_)
@@ -101,14 +102,10 @@ void PlayerInput::pause(bool on) {
 bool PlayerInput::pad_button(const PadButtonChange& e) {
     auto pad = std::find_if(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.id == e.pad; });
     if (pad == pads_.end()) pad = pads_.insert(pads_.end(), Pad{e.pad});
-    switch (e.button) {
-        case PadButton::dpad_left: pad->dpad_x = e.down ? -1 : (pad->dpad_x < 0 ? 0 : pad->dpad_x); return false;
-        case PadButton::dpad_right: pad->dpad_x = e.down ? 1 : (pad->dpad_x > 0 ? 0 : pad->dpad_x); return false;
-        case PadButton::dpad_up:
-        case PadButton::dpad_down: return false;  // the game's pointer moves only across
-        default: break;
-    }
-    const PadAction a = pad_action(e.button);
+    // The d-pad across moves the pointer (the game reads it only in play, and resets it first).
+    if (e.button == PadButton::dpad_left) pad->dpad_x = e.down ? -1 : (pad->dpad_x < 0 ? 0 : pad->dpad_x);
+    if (e.button == PadButton::dpad_right) pad->dpad_x = e.down ? 1 : (pad->dpad_x > 0 ? 0 : pad->dpad_x);
+    const PadAction a = pad_action(e.button, playing_);
     if (a.button >= 0) {
         if (e.down)
             pad->buttons_held |= 1 << a.button;

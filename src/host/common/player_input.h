@@ -56,6 +56,8 @@ public:
     void let_pointer_go();
 
     InputQueue::Delivered deliver(InputSink& sink, PumpReason why) { return queue_.deliver(sink, why); }
+    // A recording left these mouse buttons down (bits): the devices' releases reach the game.
+    void assume_down(int buttons) { queue_.assume_down(buttons); }
 
 private:
     // One pad's state.
@@ -71,7 +73,8 @@ private:
     void release_pointer();
     // Tells the platform when a click starts or stops taking the pointer.
     void tell_click();
-    bool mouse_reaches_game() const { return !scripted_ && (!playing_ || captured_); }
+    bool frontend_pointer() const { return platform_.frontend_owns(FrontendFeature::pointer); }
+    bool mouse_reaches_game() const { return !scripted_ && (!playing_ || captured_ || frontend_pointer()); }
 
     Platform& platform_;
     InputQueue queue_;

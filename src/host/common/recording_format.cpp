@@ -25,16 +25,46 @@ bool field(std::string_view s, std::size_t digits, bool up_to, int& v) {
     return true;
 }
 
-// The fewest significant digits (1 to 17) that read back as v, and v written with them in the
-// form "%.*e" or "%.*g" gives. (printf and strtod, not to_chars and from_chars: not every
-// library this is built with has those for doubles.)
-int shortest_digits(double v) {
-    char buf[64];
-    for (int p = 1; p < 17; ++p) {
-        std::snprintf(buf, sizeof buf, "%.*e", p - 1, v);
-        if (std::strtod(buf, nullptr) == v) return p;
+// v as "%.*e" writes it with the fewest significant digits (1 to 17) that read back as v.
+// (printf and strtod, not to_chars and from_chars: not every library this is built with has
+// those for doubles.) The seventeen digits printf gives once, rounded by hand to fewer, are its
+// own rounding to fewer but at an exact tie within them, which printf is asked about.
+std::string shortest_e(double v) {
+    char full[64], buf[64];
+    if (!std::isfinite(v)) {
+        std::snprintf(buf, sizeof buf, "%.0e", v);
+        return buf;
     }
-    return 17;
+    std::snprintf(full, sizeof full, "%.16e", v);
+    const char* f = full[0] == '-' ? full + 1 : full;
+    char digits[18] = {f[0]};
+    std::memcpy(digits + 1, f + 2, 16);
+    const int exponent = std::atoi(f + 19);
+    for (int p = 1; p < 17; ++p) {
+        const char next = digits[p];
+        bool tie = next == '5', up = next > '5';
+        for (int i = p + 1; i < 17 && tie; ++i) tie = digits[i] == '0';
+        if (next == '5' && !tie) up = true;
+        if (tie) {
+            std::snprintf(buf, sizeof buf, "%.*e", p - 1, v);
+        } else {
+            char d[18];
+            std::memcpy(d, digits, static_cast<std::size_t>(p));
+            int e = exponent, i = p - 1;
+            if (up) {
+                while (i >= 0 && d[i] == '9') d[i--] = '0';
+                if (i < 0)
+                    d[0] = '1', ++e;  // 9.99 -> 1.00e+1
+                else
+                    ++d[i];
+            }
+            int n = std::snprintf(buf, sizeof buf, "%s%c", full[0] == '-' ? "-" : "", d[0]);
+            if (p > 1) n += std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), ".%.*s", p - 1, d + 1);
+            std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), "e%+03d", e);
+        }
+        if (std::strtod(buf, nullptr) == v) return buf;
+    }
+    return full;
 }
 
 // The digits and the exponent of v's shortest form.
@@ -43,19 +73,18 @@ struct Decimal {
     int exponent = 0;    // of the first digit
 };
 
-Decimal decimal_of(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", shortest_digits(v) - 1, v);
-    const std::string_view s(buf);
+Decimal decimal_in(const std::string& s) {
     Decimal d;
     const std::size_t e = s.find('e');
-    for (char c : s.substr(0, e))
+    for (char c : std::string_view(s).substr(0, e))
         if (c >= '0' && c <= '9') d.digits += c;
     long long x = 0;
-    parse_whole(s.substr(e + 1), -1000, 1000, x);
+    parse_whole(std::string_view(s).substr(e + 1), -1000, 1000, x);
     d.exponent = static_cast<int>(x);
     return d;
 }
+
+Decimal decimal_of(double v) { return decimal_in(shortest_e(v)); }
 
 // The first `n` digits of d, the rest zero, plus `step` in the last of them.
 double truncated(const Decimal& d, std::size_t n, long long step = 0) {
@@ -72,14 +101,13 @@ double truncated(const Decimal& d, std::size_t n, long long step = 0) {
 std::string format_real(double v) {
     // Those digits as a plain decimal or with an exponent, whichever is shorter ("3600", "0.004",
     // "1e-05").
-    const int p = shortest_digits(v);
-    char e[64];
-    std::snprintf(e, sizeof e, "%.*e", p - 1, v);
-    const int decimals = p - 1 - decimal_of(v).exponent;
+    const std::string e = shortest_e(v);
+    const Decimal d = decimal_in(e);
+    const int decimals = static_cast<int>(d.digits.size()) - 1 - d.exponent;
     if (decimals > 40) return e;
     std::string f(400, '\0');
     f.resize(static_cast<std::size_t>(std::snprintf(f.data(), f.size(), "%.*f", std::max(decimals, 0), v)));
-    return f.size() <= std::strlen(e) ? f : std::string(e);
+    return f.size() <= e.size() ? f : e;
 }
 
 bool parse_real(std::string_view s, double& v) {

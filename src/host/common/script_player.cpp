@@ -5,7 +5,10 @@
 
 namespace zk {
 
-ScriptPlayer::ScriptPlayer(Script script, Files& files) : script_(std::move(script)), files_(files) {}
+ScriptPlayer::ScriptPlayer(Script script, Files& files, AtEnd at_end)
+    : script_(std::move(script)),
+      files_(files),
+      at_end_(at_end) {}
 
 bool ScriptPlayer::feed_keys(InputSink& sink) {
     // A typist waits for room in the keyboard buffer rather than losing keys.
@@ -63,8 +66,14 @@ bool ScriptPlayer::follow(InputSink& sink, PumpReason why, double t, const Scree
                 gave = true;
                 break;
             case ScriptCommand::moves: moves_.push_back(next_); break;
-            case ScriptCommand::press: buttons_.button(c.amount, true); break;
-            case ScriptCommand::release: buttons_.button(c.amount, false); break;
+            case ScriptCommand::press:
+                buttons_.button(c.amount, true);
+                held_ |= 1 << c.amount;
+                break;
+            case ScriptCommand::release:
+                buttons_.button(c.amount, false);
+                held_ &= ~(1 << c.amount);
+                break;
             case ScriptCommand::snap: files_.snap(c, shown); break;
             case ScriptCommand::dump: files_.dump(c, shown); break;
             case ScriptCommand::quit: throw QuitRequested();
@@ -74,7 +83,8 @@ bool ScriptPlayer::follow(InputSink& sink, PumpReason why, double t, const Scree
         if (c.kind != ScriptCommand::run && c.kind != ScriptCommand::wait) run_ended_ = command_started_;
         command_started_ = -1;
     }
-    throw QuitRequested();  // the script has ended
+    if (at_end_ == AtEnd::live) return gave;  // the devices go on from here
+    throw QuitRequested();                    // the script has ended
 }
 
 }  // namespace zk

@@ -28,7 +28,11 @@ public:
         virtual void dump(const ScriptCommand& c, const Screen* screen) = 0;
     };
 
-    ScriptPlayer(Script script, Files& files);
+    // What the end of the script does: the run ends there (a runner's script, a replay in a
+    // window), or the devices take over from the next pump on (a save state being loaded).
+    enum class AtEnd : std::uint8_t { quit, live };
+
+    ScriptPlayer(Script script, Files& files, AtEnd at_end = AtEnd::quit);
     virtual ~ScriptPlayer() = default;
 
     // At a pump at game time t, for the reason the program gives. Returns whether it gave the
@@ -43,6 +47,15 @@ public:
     const std::optional<ExpectedEnd>& expect() const { return script_.expect; }
     // Whether every line has been carried out.
     bool ended() const { return next_ >= script_.commands.size(); }
+    // Whether the devices take over at the end (their input reaches the game meanwhile too).
+    bool hands_over() const { return at_end_ == AtEnd::live; }
+    // Whether the script has ended, every value of its lines given, and handed the game over to
+    // the devices.
+    bool handed_over() const {
+        return at_end_ == AtEnd::live && ended() && moves_.empty() && pending_keys_.empty() && !buttons_.holding();
+    }
+    // The mouse buttons the script leaves held down, as bits.
+    int buttons_held() const { return held_; }
 
 private:
     bool feed_keys(InputSink& sink);
@@ -50,6 +63,8 @@ private:
 
     Script script_;
     Files& files_;
+    AtEnd at_end_;
+    int held_ = 0;
     std::size_t next_ = 0;
     double command_started_ = -1;  // game time at which the current command began
     double run_ended_ = -1;        // game time at which the line before it ended, if it was due then

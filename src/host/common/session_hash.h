@@ -15,6 +15,8 @@ class Screen;
 class Fnv1a64 {
 public:
     static constexpr std::uint64_t kOffset = 0xcbf29ce484222325ull, kPrime = 0x100000001b3ull;
+    Fnv1a64() = default;
+    explicit Fnv1a64(std::uint64_t state) : h_(state) {}  // going on from value()
     void add(const void* data, std::size_t n) {
         const auto* p = static_cast<const unsigned char*>(data);
         for (std::size_t i = 0; i < n; ++i) h_ = (h_ ^ p[i]) * kPrime;
@@ -43,6 +45,9 @@ std::uint64_t screen_hash(const Screen& screen);
 // The tones of a run, as a count and a hash of their log lines in order.
 class ToneLogHash {
 public:
+    ToneLogHash() = default;
+    // Going on from a count and value() taken before.
+    ToneLogHash(std::uint64_t count, std::uint64_t value) : hash_(value), count_(count) {}
     // One tone's line, as tone_log_line writes it.
     void add(std::string_view line) {
         hash_.add(line);

@@ -30,9 +30,10 @@ void SoundOutput::open() {
         told_no_sound_ = true;
         return;
     }
-    clock_.open(a.rate);
-    latency_ =
-        std::min(kMaxLatency, static_cast<double>(kLatencyBuffers * std::max(a.buffer, 1)) / a.rate + kJitterMargin);
+    clock_.open(a.rate, a.exact);
+    latency_ = a.exact ? 0.0
+                       : std::min(kMaxLatency, static_cast<double>(kLatencyBuffers * std::max(a.buffer, 1)) / a.rate +
+                                                   kJitterMargin);
     last_tone_game_end_ = -1;
     open_ = true;
     running_ = true;

@@ -36,6 +36,7 @@ public:
     bool open_now() const { return open_; }
     double latency() const { return latency_; }
     double largest_lead() const { return clock_.largest_lead(); }
+    ToneClock& tone_clock() { return clock_; }
 
 private:
     void tell(const std::string& line);  // on the terminal and over the picture

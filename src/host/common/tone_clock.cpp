@@ -17,8 +17,9 @@ constexpr double kClockGain = 0.02;
 
 }  // namespace
 
-void ToneClock::open(int rate) {
+void ToneClock::open(int rate, bool exact) {
     std::lock_guard<std::mutex> lock(mutex_);
+    exact_ = exact;
     synth_ = std::make_unique<ToneSynth>(rate);
     queued_.clear();
     clock_started_ = false;
@@ -46,6 +47,35 @@ double ToneClock::largest_lead() const {
     return largest_lead_;
 }
 
+std::vector<double> ToneClock::state() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<double> v{sample_zero_at_, clock_started_ ? 1.0 : 0.0, gain_applied_,
+                          static_cast<double>(last_tone_end_), static_cast<double>(queued_.size())};
+    for (const ToneOrSilence& t : queued_)
+        v.insert(v.end(), {t.start, t.end, t.hz, t.silence ? 1.0 : 0.0, t.follows ? 1.0 : 0.0});
+    if (synth_) {
+        const std::vector<double> s = synth_->state();
+        v.insert(v.end(), s.begin(), s.end());
+    }
+    return v;
+}
+
+bool ToneClock::restore(const std::vector<double>& v) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!synth_ || v.size() < 5 || !(v[4] >= 0 && v[4] <= 1e6 && v[4] == std::floor(v[4])) ||
+        v.size() < 5 + 5 * static_cast<std::size_t>(v[4]) || !(v[3] >= -1 && v[3] <= 9007199254740992.0) ||
+        !std::isfinite(v[0]) || !std::isfinite(v[2]))
+        return false;
+    const std::size_t queued = static_cast<std::size_t>(v[4]), synth_at = 5 + 5 * queued;
+    if (!synth_->restore(std::vector<double>(v.begin() + static_cast<std::ptrdiff_t>(synth_at), v.end()))) return false;
+    sample_zero_at_ = v[0], clock_started_ = v[1] != 0, gain_applied_ = static_cast<float>(v[2]);
+    last_tone_end_ = static_cast<std::int64_t>(v[3]);
+    queued_.clear();
+    for (std::size_t i = 5; i < synth_at; i += 5)
+        queued_.push_back({v[i], v[i + 1], v[i + 2], v[i + 3] != 0, v[i + 4] != 0});
+    return true;
+}
+
 void ToneClock::render(float* out, int n, double now) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!synth_) {
@@ -58,7 +88,7 @@ void ToneClock::render(float* out, int n, double now) {
     if (!clock_started_ || std::abs(now - due) > kResyncSeconds) {
         sample_zero_at_ = now - static_cast<double>(synth.position()) / rate;
         clock_started_ = true;
-    } else {
+    } else if (!exact_) {
         sample_zero_at_ += (now - due) * kClockGain;
     }
     rendering_.clear();

@@ -62,6 +62,30 @@ void ToneSynth::silence_from(std::int64_t sample) {
     if (!tones_.empty()) tones_.back().end = std::min(tones_.back().end, std::max(sample, pos_));
 }
 
+std::vector<double> ToneSynth::state() const {
+    std::vector<double> v{static_cast<double>(pos_), phase_, hz_, env_};
+    for (Biquad f : {high_, low_}) v.insert(v.end(), f.memory(), f.memory() + 4);
+    for (const Tone& t : tones_) v.insert(v.end(), {static_cast<double>(t.start), static_cast<double>(t.end), t.hz});
+    return v;
+}
+
+bool ToneSynth::restore(const std::vector<double>& v) {
+    constexpr double kMostSamples = 9007199254740992.0;  // 2^53: whole numbers all
+    auto sample = [&](double x) { return x >= 0 && x <= kMostSamples && x == std::floor(x); };
+    if (v.size() < 12 || (v.size() - 12) % 3 != 0 || !sample(v[0]) || !(v[3] >= 0 && v[3] <= 1)) return false;
+    for (double x : v)
+        if (!std::isfinite(x)) return false;
+    for (std::size_t i = 12; i < v.size(); i += 3)
+        if (!sample(v[i]) || !sample(v[i + 1])) return false;
+    pos_ = static_cast<std::int64_t>(v[0]), phase_ = v[1], hz_ = v[2], env_ = v[3];
+    std::copy(v.begin() + 4, v.begin() + 8, high_.memory());
+    std::copy(v.begin() + 8, v.begin() + 12, low_.memory());
+    tones_.clear();
+    for (std::size_t i = 12; i < v.size(); i += 3)
+        tones_.push_back({static_cast<std::int64_t>(v[i]), static_cast<std::int64_t>(v[i + 1]), v[i + 2]});
+    return true;
+}
+
 void ToneSynth::render(float* out, int n) {
     for (int i = 0; i < n; ++i, ++pos_) {
         while (!tones_.empty() && tones_.front().end <= pos_) tones_.pop_front();
@@ -79,7 +103,9 @@ void ToneSynth::render(float* out, int n) {
             const double dt = std::min(hz_ / rate_, 0.5);
             double square = phase_ < 0.5 ? 1.0 : -1.0;
             square += poly_blep(phase_, dt);
-            square -= poly_blep(std::fmod(phase_ + 0.5, 1.0), dt);
+            // The falling edge half a period on (the wrap is exact, as fmod's would be).
+            const double half = phase_ + 0.5 >= 1.0 ? phase_ + 0.5 - 1.0 : phase_ + 0.5;
+            square -= poly_blep(half, dt);
             v = kLevel * env_ * square;
             phase_ += dt;
             if (phase_ >= 1.0) phase_ -= 1.0;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 namespace zk {
 
@@ -14,6 +15,9 @@ public:
         x2_ = x1_, x1_ = x, y2_ = y1_, y1_ = y;
         return static_cast<float>(y);
     }
+
+    // What it holds of the samples before (its input's and output's last two).
+    double* memory() { return &x1_; }
 
 private:
     double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
@@ -43,6 +47,10 @@ public:
     std::int64_t position() const { return pos_; }
     double sample_rate() const { return rate_; }
     std::size_t queued() const { return tones_.size(); }
+    // Everything it holds, as numbers, and back: so that a save state can carry the sound as it
+    // is instead of rendering the session's again. restore() refuses numbers it did not write.
+    std::vector<double> state() const;
+    bool restore(const std::vector<double>& numbers);
 
 private:
     struct Tone {

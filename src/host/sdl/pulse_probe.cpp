@@ -85,6 +85,7 @@ PulseProbe ask(const Pulse& pa) {
     pa_mainloop* loop = pa.mainloop_new();
     if (!loop) return out;
     pa_context* c = pa.context_new(pa.mainloop_get_api(loop), "ZUN KORBA");
+    Answer a;  // outlives the connection: nothing can call back into it after
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kLongestProbe);
     // One round of the loop, waiting at most 50 ms; false when the time is up or the loop failed.
     auto round = [&] {
@@ -96,7 +97,6 @@ PulseProbe ask(const Pulse& pa) {
         pa_context_state_t state = pa.context_get_state(c);
         while (PA_CONTEXT_IS_GOOD(state) && state != PA_CONTEXT_READY && round()) state = pa.context_get_state(c);
         if (state == PA_CONTEXT_READY) {
-            Answer a;
             if (pa_operation* op = pa.context_get_server_info(c, on_server_info, &a)) {
                 while (!a.got && round()) {}
                 pa.operation_unref(op);

@@ -62,6 +62,9 @@ mergeInto(LibraryManager.library, {
       if (ZK.tipShown === null) ZK.tipShown = tip.innerHTML;
       if (/^PLAY MORE\?/.test(ZK.said))
         tip.textContent = 'PLAY MORE? Press Y to play again; any other key' + (ZK.touch ? ' or a tap' : '') + ' ends the game.';
+      else if (ZK.pads)
+        tip.textContent = 'Gamepad: Start goes on, X is yes, Y no; the d-pad types the game number (left 1, up 2, right 3, ' +
+          'down erases); in a game the stick steers, A and B are the buttons, Back ends it.';
       else if (tip.innerHTML !== ZK.tipShown)
         tip.innerHTML = ZK.tipShown;
     },
@@ -432,7 +435,10 @@ mergeInto(LibraryManager.library, {
     ZK.field = f;
     ZK.fieldEvents(f);
     ZK.keys();
-    ZK.on(window, 'gamepadconnected', function() { ZK.pads = true; });
+    ZK.on(window, 'gamepadconnected', function() {
+      ZK.pads = true;
+      ZK.hint();
+    });
     // A hidden page draws no frames: a program waiting for one goes on, on timers.
     ZK.on(doc, 'visibilitychange', function() {
       var w = ZK.frameWake;
