@@ -107,6 +107,7 @@ void Screen::set_screen_mode(int mode) {
     if (mode == kGraphicsMode) {
         mode_ = kGraphicsMode;
         pixels_.fill(0);
+        printed_.fill(0);
         palette_ = default_vga_palette();
         pen_x = 160, pen_y = 100;
         default_colour = draw_colour = 15;
@@ -139,6 +140,7 @@ void Screen::set_palette_entry(int index, std::int32_t colour) {
 void Screen::clear_screen() {
     if (mode_ == kGraphicsMode) {
         pixels_.fill(0);
+        printed_.fill(0);
         draw_colour = default_colour;
         pen_x = 160, pen_y = 100;
         turtle_scale = 0, turtle_flags = 0;
@@ -379,6 +381,8 @@ void Screen::scroll_window() {
     if (mode_ == kGraphicsMode) {
         std::memmove(&pixels_[0], &pixels_[8 * kWidth], static_cast<std::size_t>(184) * kWidth);
         std::memset(&pixels_[184 * kWidth], 0, static_cast<std::size_t>(8) * kWidth);
+        std::memmove(&printed_[0], &printed_[kMaxTextCols], kMaxTextCols * 23);
+        std::fill_n(&printed_[kMaxTextCols * 23], kMaxTextCols, 0);
         changed(Op::fill, 192 * kWidth, 0, 191);
     } else {
         const std::size_t row_bytes = kMaxTextCols * 2;
@@ -408,6 +412,7 @@ void Screen::put_cell(std::uint8_t ch) {
             std::uint8_t* row = &pixels_[(y0 + r) * kWidth + x0];
             for (int b = 0; b < 8; ++b) row[b] = (glyph[r] & (0x80 >> b)) ? fg : 0;
         }
+        printed_[(text_row_ - 1) * kMaxTextCols + (text_col_ - 1)] = ch;
     } else {
         const std::size_t i = ((text_row_ - 1) * kMaxTextCols + (text_col_ - 1)) * 2;
         cells_[i] = ch;

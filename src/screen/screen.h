@@ -95,6 +95,11 @@ public:
     // Text mode cells: character and attribute.
     std::uint8_t text_char(int row, int col) const { return cells_[((row - 1) * kMaxTextCols + (col - 1)) * 2]; }
     std::uint8_t text_attr(int row, int col) const { return cells_[((row - 1) * kMaxTextCols + (col - 1)) * 2 + 1]; }
+    // The character last printed at a cell, in either mode (in graphics mode a drawing over it does
+    // not take it away; a clear or a scroll does): what the screen says in words (0: nothing).
+    std::uint8_t printed(int row, int col) const {
+        return mode_ == kGraphicsMode ? printed_[(row - 1) * kMaxTextCols + (col - 1)] : text_char(row, col);
+    }
     // Counts every change of what the screen shows (hosts may skip presenting an unchanged one).
     std::uint64_t version() const { return version_; }
     // What changed since a mark (a version() taken when a picture was made), so that a picture
@@ -153,6 +158,7 @@ private:
     std::array<std::uint8_t, kWidth * kHeight> pixels_{};
     Palette palette_{};
     std::array<std::uint8_t, kTextRows * kMaxTextCols * 2> cells_{};
+    std::array<std::uint8_t, kTextRows * kMaxTextCols> printed_{};  // graphics mode's text, as printed
     int text_row_ = 1, text_col_ = 1, text_width_ = 40;
     int text_colour_ = 15, text_background_ = 0;
     std::uint64_t version_ = 0;

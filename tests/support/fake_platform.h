@@ -37,6 +37,7 @@ public:
     };
     std::vector<Shown> frames;
     bool captured = false;
+    bool click_captures = false;  // the kit said a click takes the pointer
     bool full = false;
     AudioSource* source = nullptr;
     bool audio_running = false;
@@ -85,6 +86,7 @@ public:
         captured = on && !refuse_capture;
         return captured == on;
     }
+    void click_takes_pointer(bool on) override { click_captures = on; }
     void set_fullscreen(bool on) override { full = on; }
     bool fullscreen() const override { return full; }
     Saved save_file(const std::string& name, const std::vector<std::uint8_t>& bytes) override {

@@ -428,6 +428,65 @@ try {
   versus('browser process in play / floor', game.browser, floor.browser, null);
   versus('whole browser in play / floor', whole(game), whole(floor), 2);
   line('picture box measured', `${box.w.toFixed(0)} x ${box.h.toFixed(0)} CSS px`);
+
+  // What a long session costs: quick rounds (the screens, game 1 ended by Esc after ten clicks,
+  // PLAY MORE? and Y), the script's heap after forced collection and the recording kept, a round.
+  {
+    const page = await browser.newPage();
+    await page.setViewport({width: 1000, height: 800});
+    await page.goto(`${base}/index.html`, {waitUntil: 'load', timeout: 15000});
+    const cdp = await page.createCDPSession();
+    const still = async () => {
+      let last = -1;
+      for (let i = 0; i < 100; ++i) {
+        const s = await page.evaluate(() => ({...window.zkState}));
+        if (s.waiting && s.version === last) return;
+        last = s.version;
+        await sleep(120);
+      }
+      throw new Error('a round: no still screen');
+    };
+    const press = async (k) => { await page.keyboard.press(k); await sleep(150); };
+    const heap = async () => {
+      await cdp.send('HeapProfiler.collectGarbage');
+      await cdp.send('HeapProfiler.collectGarbage');
+      return (await cdp.send('Runtime.getHeapUsage')).usedSize;
+    };
+    const rows = [];
+    const kRounds = 6;
+    for (let r = 0; r <= kRounds; ++r) {
+      await still();  // the title
+      rows.push([await heap(), await page.evaluate(() => window.zkState.recordedBytes || 0)]);
+      if (r === kRounds) break;
+      await press('Space');
+      await still();
+      await press('Space');
+      await waitIn(page, 'the name', () => window.zkState.lineEntry && window.zkState.waiting, 5000);
+      await page.keyboard.type('Bo');
+      for (const k of ['Enter', 'n', 'Enter', '1', 'Enter']) await press(k);
+      await sleep(2500);
+      await press('Space');
+      await still();
+      await press('Space');
+      await waitIn(page, 'game 1', () => window.zkState.playing, 8000);
+      for (let i = 0; i < 10; ++i) {
+        await page.mouse.move(300 + i * 20, 300);
+        await page.mouse.down();
+        await page.mouse.up();
+        await sleep(100);
+      }
+      await press('Escape');
+      await waitIn(page, 'the end of game 1', () => !window.zkState.playing, 8000);
+      for (const k of ['Space', 'Space', 'y']) {
+        await still();
+        await press(k);
+      }
+      await sleep(500);
+    }
+    const per = (i) => (rows[kRounds][i] - rows[1][i]) / (kRounds - 1) / 1024;
+    line('a quick round: script heap / recording kept', `${per(0).toFixed(1)} KB / ${per(1).toFixed(1)} KB (rounds 2 to ${kRounds})`);
+    await page.close();
+  }
 } finally {
   await browser.close();
   server.close();

@@ -123,7 +123,7 @@ async function playThrough(browser, label, url) {
   await settled(page, 'title');
   // A small window, a tiny one, full screen and back: the hint stays whole and visible.
   const sizes = [];
-  for (const [w, h] of [[700, 500], [320, 480]]) {
+  for (const [w, h] of [[700, 500], [320, 480], [320, 240]]) {
     await page.setViewport({width: w, height: h});
     await sleep(100);
     const l = await layoutWhole(page);
@@ -150,6 +150,19 @@ async function playThrough(browser, label, url) {
   }
   check(told[0].includes('muted') && told[1] === 'volume 100', `${label}: the mute key mutes and unmutes, and says so`,
         JSON.stringify(told));
+  // Muted by the kit's own key, the page's key says what pressing it does, and does it.
+  const muteKey = () => page.evaluate(() => [document.getElementById('mute').textContent, window.zkState.muted]);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('F8');
+  await page.keyboard.up('Control');
+  await waitIn(page, 'muted by Ctrl+F8', () => window.zkState.muted, 3000).catch(() => {});
+  const afterKey = await muteKey();
+  await page.click('#mute');
+  await waitIn(page, 'unmuted by the key', () => !window.zkState.muted, 3000).catch(() => {});
+  const afterPress = await muteKey();
+  check(afterKey[0] === 'Unmute' && afterKey[1] === true && afterPress[0] === 'Mute' && afterPress[1] === false,
+        `${label}: after Ctrl+F8 the mute key is named for what it does, and pressing it unmutes`,
+        `after Ctrl+F8 "${afterKey[0]}" (muted ${afterKey[1]}), after a press "${afterPress[0]}" (muted ${afterPress[1]})`);
   // The kit's line over the picture, then gone.
   const band = await grab(page, [0, 16]);
   check(band.rgb.some((v, i) => i % 3 === 0 && v === 255 && band.rgb[i + 1] === 255 && band.rgb[i + 2] === 255),
@@ -334,6 +347,14 @@ async function phonePortrait(browser, label, url) {
   const page = await browser.newPage();
   await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true});
   await page.evaluateOnNewDocument(pageSetup([10, 0, 0, 0]));
+  // Everything the live region says, in order.
+  await page.evaluateOnNewDocument(() => {
+    window.__said = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const say = document.getElementById('say');
+      new MutationObserver(() => window.__said.push(say.textContent)).observe(say, {childList: true, characterData: true, subtree: true});
+    });
+  });
   await page.goto(url, {waitUntil: 'load', timeout: 15000});
   const cdp = await page.createCDPSession();
   const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points});
@@ -444,6 +465,20 @@ async function phonePortrait(browser, label, url) {
   await settled(page, 'points after');
   await tap();
   await settled(page, 'play again');
+  const asks = await page.evaluate(() => ({hint: document.getElementById('tip').textContent,
+                                           say: document.getElementById('say').textContent,
+                                           name: document.getElementById('screen').getAttribute('aria-label')}));
+  check(/Press Y to play again/.test(asks.hint) && /^PLAY MORE\?/.test(asks.say) && /PLAY MORE\?/.test(asks.name) &&
+        !/tap to go on/i.test(asks.hint + asks.say + asks.name),
+        `${label}: at PLAY MORE? the hint, the live region and the picture's name say Y plays again`, JSON.stringify(asks));
+  // What the live region said on the way: each line asked for, the pause, the score with the time
+  // left, the table and the question.
+  const said = await page.evaluate(() => window.__said);
+  const wanted = [/First Name:/, /Sound \(Y\/N\):/, /Game # \(1-3\):/, /A game is being played/, /^Paused/,
+    /Your score: -?\d+ \(at the end: .*TIME = \d+.*SCORE =\s?-?\d+/, /^High scores: GAME 1 .*Points/, /^PLAY MORE\?/];
+  const missing = wanted.filter((w) => !said.some((t) => w.test(t)));
+  check(missing.length === 0, `${label}: the live region says what each screen asks and what the player scored`,
+        missing.length ? `never said ${missing.join(', ')}; said ${JSON.stringify(said)}` : '');
   await key('y');
   await sleep(300);
   await settled(page, 'title again');
@@ -452,7 +487,7 @@ async function phonePortrait(browser, label, url) {
 }
 
 // The phone turned (844 x 390): the picture as high as the screen, the keys and the hint beside
-// it; a double tap asks for full screen.
+// it; two quick taps are two taps, not full screen.
 async function phoneLandscape(browser, label, url) {
   const page = await browser.newPage();
   await page.setViewport({width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true, isMobile: true, isLandscape: true});
@@ -473,13 +508,71 @@ async function phoneLandscape(browser, label, url) {
   await page.screenshot({path: path.join(shots, `${label}-title.png`)});
   const cdp = await page.createCDPSession();
   const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points});
+  // Two quick taps pass two screens (the title, the introduction), and ask for no full screen.
   for (let i = 0; i < 2; ++i) {
     await touch('touchStart', [{x: 200, y: 200, id: 1}]);
     await touch('touchEnd', []);
-    await sleep(60);
+    await sleep(120);
   }
-  const asked = await waitIn(page, 'full screen', () => window.__zkFullscreen, 2000).catch(() => 0);
-  check(asked === 1, `${label}: a double tap asks for full screen`, `${asked} requests`);
+  const passed = await waitIn(page, 'the control panel', () => window.zkState.lineEntry, 5000).catch(() => false);
+  await sleep(300);
+  const asked = await page.evaluate(() => window.__zkFullscreen);
+  check(passed && asked === 0, `${label}: two quick taps pass two screens and ask for no full screen`,
+        `${passed ? 'at the control panel' : 'not at the control panel'}, ${asked} full screen requests`);
+  await page.close();
+}
+
+// Short screens, each way round (a phone turned, or with its soft keyboard up): every key whole on
+// the screen, at least 44 CSS px, over neither the picture nor the hint, and the picture shown; at
+// a phone turned with its keyboard up, a tap on Enter answers the line.
+async function shortScreens(browser, label, url) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 390, height: 844, deviceScaleFactor: 2, hasTouch: true, isMobile: true});
+  await page.goto(url, {waitUntil: 'load', timeout: 15000});
+  await settled(page, 'title');
+  const cdp = await page.createCDPSession();
+  const tapAt = async (x, y) => {
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y, id: 1}]});
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await sleep(300);
+  };
+  await tapAt(195, 560);
+  await settled(page, 'introduction');
+  await tapAt(195, 560);
+  await waitIn(page, 'line entry', () => window.zkState.lineEntry && window.zkState.waiting, 5000);
+  const sizes = [[667, 188], [844, 195], [568, 320], [480, 320], [375, 360], [375, 300], [320, 160], [160, 320],
+    [320, 480], [390, 844], [844, 390]];
+  const bad = [];
+  for (const [w, h] of sizes) {
+    await page.setViewport({width: w, height: h, deviceScaleFactor: 2, hasTouch: true, isMobile: true});
+    await sleep(120);
+    const r = await page.evaluate(() => {
+      const box = (e) => e.getBoundingClientRect();
+      const c = box(document.getElementById('screen')), hint = box(document.getElementById('hint'));
+      const apart = (a, b) => a.right <= b.left + 0.5 || a.left >= b.right - 0.5 || a.bottom <= b.top + 0.5 || a.top >= b.bottom - 0.5;
+      const keys = [...document.querySelectorAll('#bar button')].filter((b) => b.offsetParent);
+      const wrong = keys.map((k) => [k.textContent, box(k)]).filter(([, k]) =>
+        k.left < -0.5 || k.top < -0.5 || k.right > innerWidth + 0.5 || k.bottom > innerHeight + 0.5 ||
+        k.width < 44 - 0.5 || k.height < 44 - 0.5 || !apart(k, c) || !apart(k, hint))
+        .map(([n, k]) => `${n} ${k.width.toFixed(0)} x ${k.height.toFixed(0)} at ${k.left.toFixed(0)},${k.top.toFixed(0)}`);
+      return {wrong, keys: keys.length, picture: [c.width, c.height]};
+    });
+    if (r.wrong.length || r.keys < 9 || r.picture[0] < 40) bad.push(`${w} x ${h}: ${r.keys} keys, picture ${r.picture.map((v) => v.toFixed(0)).join(' x ')}; ${r.wrong.join(', ')}`);
+    await page.screenshot({path: path.join(shots, `${label}-${w}x${h}.png`)});
+  }
+  check(bad.length === 0, `${label}: every key whole, 44 px or more, clear of the picture and the hint, at ${sizes.length} sizes`,
+        bad.join('; '));
+  // Turned with the keyboard up: the on-screen N types a name and Enter ends it (the sound
+  // question comes next).
+  await page.setViewport({width: 667, height: 188, deviceScaleFactor: 2, hasTouch: true, isMobile: true});
+  await sleep(150);
+  for (const name of ['n', 'Enter']) {
+    const b = await (await page.$(`#bar button[data-key="${name}"]`)).boundingBox();
+    await tapAt(b.x + b.width / 2, b.y + b.height / 2);
+  }
+  const next = await waitIn(page, 'the sound question', () => /Sound \(Y\/N\)/.test(document.getElementById('say').textContent) &&
+    document.getElementById('say').textContent, 3000).catch(() => 'not asked');
+  check(/Sound/.test(next), `${label}: turned with the keyboard up, taps on N and Enter answer the line`, next);
   await page.close();
 }
 
@@ -506,6 +599,21 @@ async function sharpSizes(browser, label, url) {
             `${r.w.toFixed(1)} x ${r.h.toFixed(1)} device pixels, ${v.wrong}/${v.inside} inner pixels off, ` +
             `blocks ${v.widths.join('-')} x ${v.heights.join('-')}`);
     }
+  // At a device pixel ratio of 2 the picture starts and ends on whole device pixels, so its first
+  // column is the picture's.
+  for (const [w, h] of [[1366, 768], [1920, 1080]]) {
+    await page.setViewport({width: w, height: h, deviceScaleFactor: 2});
+    await sleep(150);
+    const r = await page.evaluate(() => {
+      const b = document.getElementById('screen').getBoundingClientRect();
+      return {x: b.left * devicePixelRatio, y: b.top * devicePixelRatio, w: b.width * devicePixelRatio, h: b.height * devicePixelRatio};
+    });
+    const whole = [r.x, r.y, r.w, r.h].every((v) => Math.abs(v - Math.round(v)) < 0.01);
+    const shot = pngRgb(Buffer.from(await page.screenshot({type: 'png'})));
+    const v = sharpness(shot, r, title);
+    check(whole && v.ok, `${label}: at ${w} x ${h}, ratio 2, the picture is on whole device pixels and sharp`,
+          `at ${r.x}, ${r.y}, ${r.w} x ${r.h} device pixels; ${v.wrong}/${v.inside} inner pixels off`);
+  }
   await page.close();
 }
 
@@ -1088,6 +1196,7 @@ try {
   await noReplay(browser, 'file', 'file://' + path.join(buildWeb, 'zun-korba.html'));
   await phonePortrait(browser, 'portrait', `${base}/index.html`);
   await phoneLandscape(browser, 'landscape', `${base}/index.html`);
+  await shortScreens(browser, 'short', `${base}/index.html`);
   await sharpSizes(browser, 'sharp', `${base}/index.html`);
   await offline(browser, 'offline', `${base}/index.html`);
   await lockRules(browser, 'lock', `${base}/index.html`);

@@ -126,6 +126,7 @@ void Frontend::poll_events() {
     events_.clear();
     platform_.poll(events_);
     for (const PlatformEvent& e : events_) handle(e);
+    input_.hold_touches(platform_.now());
     input_.move_pad_pointer(platform_.now());
 }
 
@@ -163,6 +164,8 @@ void Frontend::handle(const PlatformEvent& event) {
                 input_.pad_removed(e.pad);
             } else if constexpr (std::is_same_v<T, AudioLost>) {
                 sound_.lost();
+            } else if constexpr (std::is_same_v<T, TouchPoint>) {
+                input_.touch(e, picture_.last_screen() && picture_.last_screen()->show_cursor);
             }
         },
         event);

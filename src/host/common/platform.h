@@ -130,9 +130,17 @@ struct PadRemoved {
 // The sound device went away (unplugged, the server ended). The stream is closed: the kit plays
 // on silently with the same timing and calls open_audio again from time to time.
 struct AudioLost {};
+// A finger on a touch screen: where (in the device's units, a browser's CSS pixels) and when (on
+// the platform's clock). The kit makes a touchpad of it (input_rules.h).
+struct TouchPoint {
+    enum class Phase : std::uint8_t { down, move, up, cancel };
+    Phase phase = Phase::down;
+    int id = 0;
+    double x = 0, y = 0, t = 0;
+};
 
 using PlatformEvent = std::variant<PointerMotion, PointerButton, KeyDown, Text, Focus, Resized, Visibility, Exposed,
-                                   Quit, PadButtonChange, PadAxisMotion, PadAdded, PadRemoved, AudioLost>;
+                                   Quit, PadButtonChange, PadAxisMotion, PadAdded, PadRemoved, AudioLost, TouchPoint>;
 
 // --- a picture to show ------------------------------------------------------------------------
 
@@ -251,6 +259,9 @@ public:
     // -3 ... rather than replacing one), wherever this platform keeps them (the pictures folder,
     // a download). May be called from the kit's writer thread.
     virtual Saved save_file(const std::string& name, const std::vector<std::uint8_t>& bytes) = 0;
+    // Told whenever it changes: a click now takes the pointer (in play, while it is free). A
+    // platform that may capture only while it handles the player's gesture asks for it then.
+    virtual void click_takes_pointer(bool on) { (void)on; }
     // Whether the device's frontend keeps this for itself; a window keeps none.
     virtual bool frontend_owns(FrontendFeature f) const {
         (void)f;

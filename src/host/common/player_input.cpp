@@ -45,6 +45,7 @@ void PlayerInput::mouse_button(int b, bool down) {
 
 void PlayerInput::focus_lost() {
     if (captured_) release_pointer();
+    touch_.release(fingers_);
 }
 
 void PlayerInput::release_pointer_key() {
@@ -55,6 +56,14 @@ void PlayerInput::capture(bool on) {
     // May be refused (no pointer at all, a browser without a gesture): the game plays on.
     (void)platform_.capture_pointer(on);
     captured_ = on;
+    tell_click();
+}
+
+void PlayerInput::tell_click() {
+    const bool takes = playing_ && !captured_ && !scripted_ && !paused_;
+    if (takes == click_told_) return;
+    click_told_ = takes;
+    platform_.click_takes_pointer(takes);
 }
 
 void PlayerInput::release_pointer() {
@@ -74,6 +83,7 @@ void PlayerInput::playing(bool on) {
         capture(true);
     else if (captured_)
         release_pointer();
+    tell_click();
 }
 
 void PlayerInput::pause(bool on) {
@@ -84,6 +94,7 @@ void PlayerInput::pause(bool on) {
     } else if (recapture_on_resume_ && playing_) {
         capture(true);
     }
+    tell_click();
 }
 
 // --- the gamepads
@@ -138,5 +149,11 @@ void PlayerInput::move_pad_pointer(double now) {
     for (Pad& p : pads_)
         if (const int whole = p.pointer.step(p.dpad_x, p.stick_x, now, dt); whole != 0) pointer_motion(whole);
 }
+
+// --- the touch screen
+
+void PlayerInput::touch(const TouchPoint& p, bool line_entry) { touch_.touch(p, {playing_, line_entry}, fingers_); }
+
+void PlayerInput::hold_touches(double now) { touch_.hold(now, fingers_); }
 
 }  // namespace zk

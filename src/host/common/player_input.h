@@ -7,6 +7,7 @@
 #include "boundary/host.h"
 #include "host/common/frontend_rules.h"
 #include "host/common/input_queue.h"
+#include "host/common/input_rules.h"
 #include "host/common/platform.h"
 
 namespace zk {
@@ -34,13 +35,20 @@ public:
     void move_pad_pointer(double now);
     // Whether a stick or the d-pad is held (the pointer then moves in steps).
     bool pads_moving() const;
+    // A finger on a touch screen (the touchpad's rules, input_rules.h); `line_entry`: the screen
+    // reads a line. A finger held still becomes a button at a poll.
+    void touch(const TouchPoint& p, bool line_entry);
+    void hold_touches(double now);
 
     // The game is in play (the pointer is captured) or not (it is free).
     void playing(bool on);
     // Paused, the pointer is let go; resumed, it is taken back if it was captured before.
     void pause(bool on);
     // A recording plays: the devices give only the host's keys and quitting.
-    void scripted(bool on) { scripted_ = on; }
+    void scripted(bool on) {
+        scripted_ = on;
+        tell_click();
+    }
     void quit() { quit_ = true; }
     bool quitting() const { return quit_; }
     bool captured() const { return captured_; }
@@ -63,6 +71,8 @@ private:
 
     void capture(bool on);
     void release_pointer();
+    // Tells the platform when a click starts or stops taking the pointer.
+    void tell_click();
     bool frontend_pointer() const { return platform_.frontend_owns(FrontendFeature::pointer); }
     bool mouse_reaches_game() const { return !scripted_ && (!playing_ || captured_ || frontend_pointer()); }
 
@@ -75,6 +85,20 @@ private:
     bool drop_text_ = false;  // the key that resumed types no text
     std::vector<Pad> pads_;
     double pads_moved_at_ = -1;
+    // The touchpad's meaning is this input's mouse and keys.
+    class Fingers final : public TouchPad::Meaning {
+    public:
+        explicit Fingers(PlayerInput& to) : to_(to) {}
+        void motion(int dx) override { to_.pointer_motion(dx); }
+        void button(int which, bool down) override { to_.mouse_button(which, down); }
+        void space() override { to_.text(" "); }
+
+    private:
+        PlayerInput& to_;
+    };
+    TouchPad touch_;
+    Fingers fingers_{*this};
+    bool click_told_ = false;
 };
 
 }  // namespace zk

@@ -83,11 +83,35 @@ if (terser) {
   }
 }
 
-// --- The page for a web server: index.html with the favicon inline.
-const linked = read('index.html').toString('utf8');
+// --- The page for a web server: index.html with the favicon inline, and the game's script asked for
+// only once the page has painted (at the second animation frame: its text needs none of it, and the
+// wasm it fetches is most of the page's bytes); a hidden page, which paints nothing, asks at once.
+// The shell's style sheet and inline scripts lose their comments and spare blanks (what is left of
+// the page's bytes besides the game's own).
+const linked = read('index.html').toString('utf8')
+  .replace(/<style>([\s\S]*?)<\/style>/, (m, css) => '<style>' + css.replace(/\/\*[\s\S]*?\*\//g, '')
+    .replace(/\s+/g, ' ').replace(/ ?([{};,>]) ?/g, '$1').trim() + '</style>')
+  .replace(/<script>([\s\S]*?)<\/script>/g, (m, js) => '<script>' + js.split('\n')
+    .filter((l) => !/^\s*\/\//.test(l)).map((l) => l.trim()).join('\n') + '</script>');
 const page = linked.replace('@ZK_ICON@', favicon);
 if (!page.includes(favicon)) throw new Error('index.html: no favicon placeholder');
-write('index.html', page);
+const tag = /<script[^>]*src="index\.js"[^>]*><\/script>/;
+if (!tag.test(page)) throw new Error('index.html: no script tag for index.js');
+const afterPaint = `<script>
+  (function() {
+    var asked = false, ask = function() {
+      if (asked) return;
+      asked = true;
+      var s = document.createElement('script');
+      s.src = 'index.js';
+      document.body.appendChild(s);
+    };
+    if (document.visibilityState === 'hidden') ask();
+    else requestAnimationFrame(function() { requestAnimationFrame(ask); });
+    setTimeout(ask, 1000);
+  })();
+</script>`;
+write('index.html', page.replace(tag, () => afterPaint));
 
 write('manifest.webmanifest', JSON.stringify({
   name: 'ZUN KORBA',
@@ -154,11 +178,9 @@ const loader = `<script>
   };
 </script>
 <script>${js}</script>`;
-const tag = /<script[^>]*src="index\.js"[^>]*><\/script>/;
-if (!tag.test(page)) throw new Error('index.html: no script tag for index.js');
 let single = page.replace(tag, () => loader);
 single = single.replace(/<link rel="manifest"[^>]*>\n?/, '');
-single = single.replace(/ *\/\/ Served over http\(s\)[^\n]*\n[^\n]*serviceWorker[^\n]*\n[^\n]*\n/, '');
+single = single.replace(/if \('serviceWorker' in navigator[^\n]*\n[^\n]*serviceWorker[^\n]*\n/, '');
 if (single.includes('serviceWorker') || single.includes('manifest.webmanifest'))
   throw new Error('zun-korba.html: the worker or the manifest is still named');
 write('zun-korba.html', single);

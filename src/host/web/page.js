@@ -20,7 +20,6 @@ mergeInto(LibraryManager.library, {
     composing: false,
     touch: false,   // a touch screen: taps, the on-screen keys
     lastTouch: -1e9,
-    lastTap: null,  // {t, x, y} of the last tap outside play, for a double tap
     started: false, // the first gesture came
     ended: false,
     said: '',
@@ -54,40 +53,40 @@ mergeInto(LibraryManager.library, {
       return ZK.withString(function(pa) { return ZK.withString(function(pb) { return fn(pa, pb, arg); }, b); }, a);
     },
 
-    // The line below the picture: what this device needs to know.
+    // The line below the picture: what this device needs to know (in the page, shell.html), or
+    // what the screen asks where a tap would not go on.
+    tipShown: null,  // the page's own hint, kept while another is shown
     hint: function() {
       var tip = document.getElementById('tip');
-      if (!tip || ZK.ended || ZK.state.error) return;
-      tip.textContent = ZK.pads ?
-        'Gamepad: Start goes on, X is yes, Y no; the d-pad types the game number (left 1, up 2, right 3, ' +
-        'down erases); in a game the stick steers, A and B are the buttons, Back ends it.' : ZK.touch ?
-        'Tap to go on; the keys answer. In a game drag anywhere to steer, tap to shoot, hold for the left ' +
-        'button, a second finger for the right. Double tap: full screen.' :
-        'Click the picture to capture the mouse; Esc frees it (Esc again reaches the game). F11 or double-click: ' +
-        'full screen.';
+      if (!tip || ZK.ended || ZK.state.error || ZK.state.replaying) return;
+      if (ZK.tipShown === null) ZK.tipShown = tip.innerHTML;
+      if (/^PLAY MORE\?/.test(ZK.said))
+        tip.textContent = 'PLAY MORE? Press Y to play again; any other key' + (ZK.touch ? ' or a tap' : '') + ' ends the game.';
+      else if (ZK.pads)
+        tip.textContent = 'Gamepad: Start goes on, X is yes, Y no; the d-pad types the game number (left 1, up 2, right 3, ' +
+          'down erases); in a game the stick steers, A and B are the buttons, Back ends it.';
+      else if (tip.innerHTML !== ZK.tipShown)
+        tip.innerHTML = ZK.tipShown;
     },
 
     setTouch: function() {
       if (ZK.touch) return;
       ZK.touch = true;
       document.documentElement.classList.add('touch');
-      ZK.hint();
     },
 
-    // A polite announcement, and the picture's name, when what the screen asks for changes.
-    describe: function() {
-      var s = ZK.state, text;
-      if (ZK.ended) text = s.status === 0 ? 'The game has ended.' : 'The game stopped.';
-      else if (s.playing) text = 'A game is being played.';
-      else if (s.lineEntry) text = 'The game asks for a line: type it, then Enter.';
-      else if (s.waiting) text = s.mode === 0 ? 'A text screen: press a key to go on.' :
-                                               'The picture waits: press a key or tap to go on.';
-      else text = s.mode === 0 ? 'A text screen.' : 'The game is showing pictures.';
-      if (text === ZK.said) return;
+    // A polite announcement, and the picture's name, when what the screen asks for changes (the
+    // kit's words for it, or the end).
+    describe: function(text) {
+      if (ZK.ended) text = ZK.state.status === 0 ? 'The game has ended.' : 'The game stopped.';
+      if (!text || text === ZK.said) return;
+      var play = /^PLAY MORE\?/;
+      var was = play.test(ZK.said);
       ZK.said = text;
       if (ZK.canvas) ZK.canvas.setAttribute('aria-label', 'ZUN KORBA: ' + text);
       var say = document.getElementById('say');
       if (say) say.textContent = text;
+      if (was !== play.test(text)) ZK.hint();
     },
 
     gesture: function() {
@@ -123,14 +122,10 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // The host's mute key (Ctrl+F8), pressed for the player.
+    // The host's mute key (Ctrl+F8), pressed for the player; the key's name follows the kit's
+    // state (zk_web_state), whichever key changed it.
     mute: function() {
-      var b = document.getElementById('mute');
-      var on = b.getAttribute('aria-pressed') !== 'true';
-      b.setAttribute('aria-pressed', on ? 'true' : 'false');
-      b.textContent = on ? 'Sound off' : 'Sound on';
       if (!ZK.ended) ZK.withStrings(_zk_web_key, 'F8', 'F8', 1);
-      ZK.state.muted = on;
     },
 
     // The picture handed over last, put on the canvas once per animation frame: the rows and
@@ -211,7 +206,7 @@ mergeInto(LibraryManager.library, {
       if (t && t.closest && t.closest('button, a, input')) return;
       ZK.setTouch();
       ZK.lastTouch = performance.now();
-      var type = e.type === 'touchstart' ? 0 : e.type === 'touchmove' ? 1 : 2;
+      var type = ['touchstart', 'touchmove', 'touchend', 'touchcancel'].indexOf(e.type);
       // No scrolling, zoom or selection in play; outside play a pinch still zooms the page.
       if (ZK.state.playing && e.cancelable) e.preventDefault();
       // A touch's end makes no mouse events of its own (they would move the focus off the soft
@@ -220,16 +215,6 @@ mergeInto(LibraryManager.library, {
       var now = performance.now() / 1000;
       for (var i = 0; i < e.changedTouches.length; ++i) {
         var p = e.changedTouches[i];
-        if (e.type === 'touchend' && !ZK.state.playing && !document.fullscreenElement) {
-          // Two taps close together outside play: full screen (each tap still goes on).
-          var last = ZK.lastTap, x = p.clientX, y = p.clientY;
-          if (last && now - last.t < 0.35 && Math.abs(x - last.x) < 40 && Math.abs(y - last.y) < 40) {
-            ZK.lastTap = null;
-            ZK.fullscreen();
-          } else {
-            ZK.lastTap = {t: now, x: x, y: y};
-          }
-        }
         _zk_web_touch(type, p.identifier, p.clientX, p.clientY, now);
       }
       if (e.type === 'touchend') ZK.gesture();  // the touch that a browser counts as a gesture
@@ -676,9 +661,16 @@ mergeInto(LibraryManager.library, {
   },
 
   zk_web_state__deps: ['$ZK'],
-  zk_web_state: function(mode, version, pictures, waiting, playing, locked, audio, line, presses, motion) {
-    // Called at every pump: the page itself changes only when what the screen asks for does.
+  zk_web_state: function(mode, version, pictures, waiting, playing, locked, audio, line, presses, motion, muted,
+                         paused) {
+    // Called at every hand-over: the page itself changes only when what it shows does.
     var s = ZK.state;
+    if (s.muted !== !!muted) {
+      s.muted = !!muted;
+      var b = document.getElementById('mute');
+      if (b) b.textContent = muted ? 'Unmute' : 'Mute';
+    }
+    s.paused = !!paused;
     var changed = s.mode !== mode || s.waiting !== !!waiting || s.playing !== !!playing || s.lineEntry !== !!line;
     s.mode = mode;
     s.version = version;
@@ -696,8 +688,11 @@ mergeInto(LibraryManager.library, {
     var root = document.documentElement.classList;
     root.toggle('playing', s.playing);
     root.toggle('line', s.lineEntry);
-    ZK.describe();
   },
+
+  // The kit's words for what the screen asks (screen_words.h).
+  zk_web_say__deps: ['$ZK'],
+  zk_web_say: function(words) { ZK.describe(UTF8ToString(words)); },
 
   zk_web_game_time__deps: ['$ZK'],
   zk_web_game_time: function(t, latency, lead) {
@@ -710,7 +705,9 @@ mergeInto(LibraryManager.library, {
   zk_web_event__deps: ['$ZK'],
   zk_web_event: function(line) {
     var s = ZK.state;
+    // The last few only: a long session changes mode twice a round.
     (s.events = s.events || []).push(UTF8ToString(line));
+    if (s.events.length > 16) s.events.shift();
   },
 
   // The kit's notices ("zun-korba: muted"): told politely, and kept in the console.
@@ -735,7 +732,10 @@ mergeInto(LibraryManager.library, {
 
   zk_web_record__deps: ['$ZK'],
   zk_web_record: function(data, size) {
+    // Kept for the download at the end. The chunks are folded into a Blob every so often, so the
+    // bytes wait in the browser's blob store and the script's heap holds one object, not one a flush.
     ZK.recording.push(HEAPU8.slice(data, data + size));
+    if (ZK.recording.length >= 64) ZK.recording = [new Blob(ZK.recording)];
     ZK.state.recordedBytes = (ZK.state.recordedBytes || 0) + size;
   },
 

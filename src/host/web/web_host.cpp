@@ -8,7 +8,8 @@
 // The page side (page.js).
 extern "C" {
 void zk_web_state(int mode, double version, double pictures, int waiting, int playing, int locked, int audio, int line,
-                  double presses, double motion);
+                  double presses, double motion, int muted, int paused);
+void zk_web_say(const char* words);
 void zk_web_event(const char* line);
 void zk_web_error(const char* line);
 void zk_web_game_time(double t, double audio_latency, double audio_lead);
@@ -63,13 +64,14 @@ void WebHost::present(const Screen& s) {
     line_entry_ = s.show_cursor;
     platform_.set_line_entry(line_entry_);
     Frontend::present(s);
+    screen_ = &s;
     screen_version_ = s.version();
     screen_mode_ = s.screen_mode();
 }
 
 void WebHost::playing(bool on) {
+    if (playing_ && !on && screen_) words_.game_over(*screen_);
     playing_ = on;
-    platform_.set_playing(on);
     Frontend::playing(on);
     publish_state();
 }
@@ -87,7 +89,13 @@ void WebHost::publish_state() {
     zk_web_game_time(game_time_, sound_active() ? audio_latency() : 0, sound_active() ? largest_lead() : 0);
     zk_web_state(screen_mode_, static_cast<double>(screen_version_), static_cast<double>(pictures_drawn()),
                  waiting_for_key_, playing_, platform_.locked(), sound_active() ? platform_.audio_state() : 0,
-                 line_entry_, static_cast<double>(presses_), static_cast<double>(motion_));
+                 line_entry_, static_cast<double>(presses_), static_cast<double>(motion_), volume().muted(), paused());
+    // What the screen asks, in words, told when it changes.
+    if (!screen_) return;
+    const std::string& words = words_.say(*screen_, {playing_, waiting_for_key_, paused()});
+    if (words == said_) return;
+    said_ = words;
+    zk_web_say(said_.c_str());
 }
 
 }  // namespace zk

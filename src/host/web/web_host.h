@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/common/frontend.h"
+#include "host/common/screen_words.h"
 #include "host/web/web_platform.h"
 
 namespace zk {
@@ -50,6 +51,9 @@ private:
     void publish_state();
 
     WebPlatform& platform_;
+    const Screen* screen_ = nullptr;  // as last presented
+    ScreenWords words_;
+    std::string said_;  // what the page was last told the screen asks
     bool playing_ = false;
     bool waiting_for_key_ = false;
     bool line_entry_ = false;

@@ -1,5 +1,5 @@
 // The browser page as the host kit's platform: the page's events to raw events, pictures to the
-// canvas, the kit's samples to the AudioWorklet, touch as a touchpad.
+// canvas, the kit's samples to the AudioWorklet, touches to the kit's touchpad.
 #include "host/web/web_platform.h"
 
 #include <emscripten.h>
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/common/input_rules.h"
 #include "host/common/notice.h"
 
 // The page side (page.js).
@@ -41,8 +42,6 @@ constexpr double kIntervalGain = 0.1;  // how much of a new frame interval the m
 constexpr double kSliceFrames = 1.5;   // the longest slice, in frames
 constexpr double kAudioAhead = 0.04;   // samples rendered ahead of the audio clock
 constexpr int kAudioChunk = 512;       // samples sent at least at once (about 11 ms)
-constexpr double kHoldSeconds = 0.2;   // a touch held this long without moving is a button
-constexpr double kTapTravel = 8;       // CSS pixels a touch may travel and still be a tap
 constexpr int kClockReads = 16;        // calls of now() that one reading of the clock serves
 
 WebPlatform* g_platform = nullptr;
@@ -126,14 +125,9 @@ EMSCRIPTEN_KEEPALIVE void zk_web_focus_lost() {
     if (zk::g_platform) zk::g_platform->on_focus_lost();
     zk::arrived();
 }
-// type: 0 start, 1 move, 2 end or cancel; x, y in CSS pixels, t in seconds on the page's clock.
+// type: 0 start, 1 move, 2 end, 3 cancel; x, y in CSS pixels, t in seconds on the page's clock.
 EMSCRIPTEN_KEEPALIVE void zk_web_touch(int type, int id, double x, double y, double t) {
-    if (!zk::g_platform) return;
-    switch (type) {
-        case 0: zk::g_platform->on_touch_start(id, x, y, t); break;
-        case 1: zk::g_platform->on_touch_move(id, x, y); break;
-        default: zk::g_platform->on_touch_end(id, t); break;
-    }
+    if (zk::g_platform) zk::g_platform->on_touch(type, id, x, y, t);
     zk::arrived();
 }
 EMSCRIPTEN_KEEPALIVE void zk_web_gesture() {
@@ -240,8 +234,6 @@ void WebPlatform::wait_until(double t) {
 }
 
 void WebPlatform::poll(std::vector<PlatformEvent>& events) {
-    now();
-    hold_touches(real_);  // touches are timed on the page's real clock
     events.insert(events.end(), events_.begin(), events_.end());
     events_.clear();
 }
@@ -359,30 +351,17 @@ Saved WebPlatform::save_file(const std::string& name, const std::vector<std::uin
 // --- the page's events
 
 bool WebPlatform::on_key(const char* key, const char* code, int mods) {
-    const bool ctrl = (mods & 1) != 0, alt = (mods & 2) != 0, meta = (mods & 4) != 0;
-    unsigned m = (ctrl ? kModCtrl : 0u) | (alt ? kModAlt : 0u) | (meta ? kModGui : 0u) | ((mods & 8) ? kModShift : 0u);
-    if (one_character(key)) {
-        // Ctrl, Alt or Cmd with a character is the browser's (AltGr, which some systems report
-        // as Ctrl+Alt, types one).
-        if ((ctrl || alt || meta) && !(ctrl && alt && !meta)) return false;
-        // While the soft keyboard's field has the focus, its input event brings the character.
-        if (zk_web_soft_keyboard_up()) return false;
-        events_.push_back(Text{key});
-        return true;
-    }
-    KeyId id = key_id(key);
+    const unsigned m = ((mods & 1) ? kModCtrl : 0u) | ((mods & 2) ? kModAlt : 0u) | ((mods & 4) ? kModGui : 0u) |
+                       ((mods & 8) ? kModShift : 0u);
+    const bool character = one_character(key);
+    KeyId id = character ? KeyId::other : key_id(key);
     if (id == KeyId::enter && std::strcmp(code, "NumpadEnter") == 0) id = KeyId::kp_enter;
-    if (id == KeyId::unknown) return false;
-    const bool f_key = id >= KeyId::f1 && id <= KeyId::f12;
-    // The page keeps no screenshot writer (Ctrl+F5 and PrintScreen stay the browser's), and
-    // Cmd or Ctrl with other keys are the browser's shortcuts; the kit's own keys (Ctrl+F8,
-    // Ctrl+F10, Ctrl+F11, Ctrl+F12, Alt+Enter, F11) are its.
-    if (id == KeyId::print_screen || (id == KeyId::f5 && ctrl) || meta) return false;
-    if ((ctrl || alt) && !(ctrl && f_key) && !(alt && id == KeyId::enter)) return false;
-    events_.push_back(KeyDown{id, m, false});
-    // F-keys reach the game and stay the browser's too (reload, developer tools), but F11 and
-    // the kit's Ctrl+F-keys.
-    return !f_key || id == KeyId::f11 || ctrl;
+    // The browser keeps its shortcuts; the page has no screenshot writer, so those keys are its too.
+    const KeyClaim claim = claim_key(id, m, character, FrontendOwns{true, true});
+    // While the soft keyboard's field has the focus, its input event brings the character.
+    if (claim.kit && character && !zk_web_soft_keyboard_up()) events_.push_back(Text{key});
+    if (claim.kit && !character) events_.push_back(KeyDown{id, m, false});
+    return claim.kit && !claim.frontend && !(character && zk_web_soft_keyboard_up());
 }
 
 void WebPlatform::on_screen_key(const char* name) {
@@ -403,10 +382,10 @@ void WebPlatform::on_screen_key(const char* name) {
 void WebPlatform::on_text(const std::string& utf8) { events_.push_back(Text{utf8}); }
 
 void WebPlatform::on_button(int button, bool down) {
-    // In play a click takes the pointer (the kit's rule); the browser grants the lock only while
-    // the click is being handled, so it is asked for here.
-    if (down && playing_ && !locked_ && !touch_seen_) zk_web_request_lock();
-    press(button, down);
+    // The browser grants the lock only while the click is being handled: asked for here when the
+    // kit takes the pointer at a click.
+    if (down && click_captures_ && !locked_ && !touch_seen_) zk_web_request_lock();
+    events_.push_back(PointerButton{button, down});
 }
 
 void WebPlatform::on_motion(int dx) {
@@ -423,15 +402,11 @@ void WebPlatform::on_lock_change(bool locked) {
     if (lost && want_capture_) events_.push_back(Focus{false});
 }
 
-void WebPlatform::on_focus_lost() {
-    events_.push_back(Focus{false});
-    for (auto& t : touches_)
-        if (t.button) press(t.which, false), t.button = false;
-}
+void WebPlatform::on_focus_lost() { events_.push_back(Focus{false}); }
 
 // What browsers allow only while handling a user's gesture: the pointer lock, the soft keyboard.
 void WebPlatform::on_gesture() {
-    if (want_capture_ && playing_ && !locked_ && !touch_seen_) zk_web_request_lock();  // asked, not had yet
+    if (want_capture_ && !locked_ && !touch_seen_) zk_web_request_lock();  // asked, not had yet
     if (touch_seen_ && line_entry_) zk_web_soft_keyboard(1);
 }
 
@@ -441,54 +416,11 @@ void WebPlatform::set_line_entry(bool on) {
     if (touch_seen_) zk_web_soft_keyboard(on ? 1 : 0);
 }
 
-void WebPlatform::on_touch_start(int id, double x, double y, double t) {
+void WebPlatform::on_touch(int type, int id, double x, double y, double t) {
     touch_seen_ = true;
-    Touch touch;
-    touch.id = id, touch.x = x, touch.y = y, touch.began = t;
-    if (!touches_.empty()) {
-        // A second finger is the right button, for as long as it stays.
-        touch.button = true;
-        touch.which = 1;
-        press(1, true);
-    }
-    touches_.push_back(touch);
-}
-
-void WebPlatform::on_touch_move(int id, double x, double y) {
-    for (auto& t : touches_) {
-        if (t.id != id) continue;
-        const double dx = x - t.x, dy = y - t.y;
-        t.x = x, t.y = y;
-        t.moved += std::hypot(dx, dy);
-        // The first finger drags the funnel, in relative motion as a mouse would.
-        if (&t == &touches_.front() && t.which == 0) {
-            const auto step = static_cast<int>(std::lround(dx));
-            if (step != 0) events_.push_back(PointerMotion{step, 0});
-        }
-    }
-}
-
-void WebPlatform::on_touch_end(int id, double t_end) {
-    auto it = std::find_if(touches_.begin(), touches_.end(), [id](const Touch& t) { return t.id == id; });
-    if (it == touches_.end()) return;
-    const Touch t = *it;
-    touches_.erase(it);
-    if (t.button) {
-        press(t.which, false);
-        return;
-    }
-    if (t.which != 0 || t.moved > kTapTravel || t_end - t.began >= kHoldSeconds) return;
-    // A tap: outside a game the screens wait for a key, and a touch screen has no keyboard until
-    // line entry brings up the soft one; in a game it is a click (pressed and let go at once: the
-    // input queue keeps it a click).
-    if (line_entry_) {
-        zk_web_soft_keyboard(1);
-    } else if (!playing_) {
-        events_.push_back(Text{" "});
-    } else {
-        press(0, true);
-        press(0, false);
-    }
+    using Phase = TouchPoint::Phase;
+    const Phase phase = type == 0 ? Phase::down : type == 1 ? Phase::move : type == 2 ? Phase::up : Phase::cancel;
+    events_.push_back(TouchPoint{phase, id, x, y, t});
 }
 
 void WebPlatform::on_pad(int kind, int pad, int which, double value) {
@@ -503,15 +435,6 @@ void WebPlatform::on_pad(int kind, int pad, int which, double value) {
             if (which == 0 || which == 1)
                 events_.push_back(PadAxisMotion{pad, which == 0 ? PadAxis::left_x : PadAxis::left_y, value});
             break;
-    }
-}
-
-void WebPlatform::hold_touches(double t) {
-    if (touches_.empty()) return;
-    Touch& touch = touches_.front();
-    if (!touch.button && touch.which == 0 && touch.moved <= kTapTravel && t - touch.began >= kHoldSeconds) {
-        touch.button = true;
-        press(0, true);
     }
 }
 

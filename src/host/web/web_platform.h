@@ -9,10 +9,9 @@ namespace zk {
 
 // The browser page as the host kit's Platform (emscripten, ASYNCIFY): the page's events turned
 // into raw events, the picture handed to the page's canvas, the kit's sound pulled into the
-// page's AudioWorklet, the pointer lock, full screen and downloads. What only a page has is here
-// too: touch as a touchpad (a drag is relative motion, a tap a click or, outside play, Space, a
-// touch held the left button, a second finger the right one), and the soft keyboard while a line
-// is read. Every rule between the game and the device is the kit's (frontend.h).
+// page's AudioWorklet, the pointer lock, full screen and downloads, and the soft keyboard while a
+// line is read. Every rule between the game and the device is the kit's (frontend.h): which keys
+// the browser keeps, and what a touch means (input_rules.h).
 class WebPlatform final : public Platform {
 public:
     WebPlatform();
@@ -34,10 +33,10 @@ public:
     bool capture_pointer(bool on) override;
     void set_fullscreen(bool on) override;
     bool fullscreen() const override;
+    void click_takes_pointer(bool on) override { click_captures_ = on; }
     Saved save_file(const std::string& name, const std::vector<std::uint8_t>& bytes) override;
 
     // --- what the page's host tells it
-    void set_playing(bool on) { playing_ = on; }
     void set_line_entry(bool on);
     bool locked() const { return locked_; }
     bool events_waiting() const { return !events_.empty(); }
@@ -58,31 +57,19 @@ public:
     void on_motion(int dx);
     void on_lock_change(bool locked);
     void on_focus_lost();
-    void on_touch_start(int id, double x, double y, double t);
-    void on_touch_move(int id, double x, double y);
-    void on_touch_end(int id, double t);
+    // A finger (type 0 down, 1 moved, 2 up, 3 cancelled), in CSS pixels and the page's seconds.
+    void on_touch(int type, int id, double x, double y, double t);
     // A key, click or touch is being handled: what browsers allow only then.
     void on_gesture();
     // A gamepad's change, from the Gamepad API's standard mapping (see zk_web_pad).
     void on_pad(int kind, int pad, int which, double value);
 
 private:
-    struct Touch {
-        int id = -1;
-        double x = 0, y = 0;  // last position
-        double moved = 0;     // distance since it began
-        double began = 0;
-        bool button = false;  // this touch holds a button down
-        int which = 0;        // 0 left, 1 right
-    };
-
     // Hands the thread to the browser for `seconds` on a timer, or, with `frame`, until its next
     // animation frame (a hidden page has none: a timer then).
     void yield_to_browser(double seconds, bool frame);
     void read_clock();
     void feed_audio();
-    void hold_touches(double t);
-    void press(int button, bool down) { events_.push_back(PointerButton{button, down}); }
 
     std::vector<PlatformEvent> events_;
     // The program runs in slices, one an animation frame: resumed at the frame, it goes on while
@@ -98,12 +85,11 @@ private:
     void (*before_yield_)(void*) = nullptr;
     void* before_yield_arg_ = nullptr;
 
-    bool playing_ = false;
     bool want_capture_ = false;  // the kit asked for the pointer; a browser grants it at a gesture
     bool locked_ = false;
     bool line_entry_ = false;
     bool touch_seen_ = false;
-    std::vector<Touch> touches_;
+    bool click_captures_ = false;  // the kit takes the pointer at the next click
 
     std::vector<std::uint32_t> rgba_;  // the picture as the canvas's RGBA bytes
     int shown_w_ = 0;
